@@ -1,0 +1,40 @@
+# Helpers shared by the project's CMake files.
+
+# cv7f_add_library(NAME [QT Core Widgets SerialPort ...] [LIBS ...])
+# Builds a static library from every source in the calling folder.
+function(cv7f_add_library name)
+  cmake_parse_arguments(L "" "" "QT;LIBS;SOURCES" ${ARGN})
+  if(L_SOURCES)
+    set(srcs ${L_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  set(qtlibs)
+  foreach(q ${L_QT})
+    list(APPEND qtlibs Qt6::${q})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${qtlibs} ${L_LIBS})
+endfunction()
+
+# cv7f_add_test(NAME [GUI] SOURCES ... LIBS ...)
+# A GoogleTest executable registered with ctest. GUI tests get a QApplication on the
+# offscreen platform, the others a QCoreApplication.
+function(cv7f_add_test name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} cv7f_testsupport_gui)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} cv7f_testsupport)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Asia/Tokyo")
+endfunction()

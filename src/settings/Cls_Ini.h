@@ -1,0 +1,70 @@
+// Reader and writer of the INI files of the program: settings files, the preferences file and
+// DEFAULT.CFG. Code page 932 with CR LF; comment and blank lines are kept where they stand.
+#pragma once
+
+#include "TextFile.h"
+#include "VbError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct IniSection
+{
+    QString header;      // the header line exactly as in the file, "[設定]"
+    QStringList keys;    // the key lines exactly as in the file, "COMポート=3"
+    qint32 keyCount = 0;
+};
+
+class Cls_Ini
+{
+public:
+    QString Path() const { return m_path; }
+    void SetPath(const QString &path) { m_path = path; }
+    qint16 Mode() const { return m_mode; }
+    void SetMode(qint16 mode) { m_mode = mode; }
+    QString Section() const { return m_section; }
+    void SetSection(const QString &section) { m_section = section; }
+    qint32 SectCount() const;
+
+    bool Read();
+    QString GetValue(const QString &section, const QString &key, const QString &defaultValue) const;
+    bool SetValue(const QString &section, const QString &key, const QString &value);
+    qint32 KeyCount(qint32 sectionIndex, const QString &sectionName) const;
+    QString GetKey(const QString &section, qint32 keyIndex) const;
+    QString GetSect(qint32 index) const;
+    bool Delete(const QString &section, const QString &key);
+    bool Save();
+    void Release();
+
+    // Typed accessors on the current Section. Getters raise VbError (type mismatch or overflow)
+    // on text they cannot convert.
+    bool SetInt(const QString &key, qint16 value);
+    qint16 GetInt(const QString &key, qint16 defaultValue) const;
+    bool SetLong(const QString &key, qint32 value);
+    qint32 GetLong(const QString &key, qint32 defaultValue) const;
+    bool SetBool(const QString &key, bool value);
+    bool GetBool(const QString &key, bool defaultValue) const;
+    bool SetString(const QString &key, const QString &value);
+    QString GetString(const QString &key, const QString &defaultValue) const;
+    bool SetDouble(const QString &key, double value);
+    double GetDouble(const QString &key, double defaultValue) const;
+    bool SetSingle(const QString &key, float value);
+    float GetSingle(const QString &key, float defaultValue) const;
+
+    // The lines as the store holds them (after Read, or as rebuilt by the last Save).
+    const QStringList &Lines() const { return m_lines; }
+    const QList<IniSection> &Sections() const { return m_sections; }
+    // Why the last Save failed.
+    const FileError &LastSaveError() const { return m_saveError; }
+
+private:
+    void Rebuild();
+
+    QString m_path;
+    qint16 m_mode = 0;
+    QString m_section;
+    QStringList m_lines;
+    QList<IniSection> m_sections;
+    FileError m_saveError;
+};

@@ -1,0 +1,23 @@
+// The start-up sequence: checks the installed files, loads the code tables, fixes the model
+// code and opens the windows.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct StartupSteps
+{
+    // Loads the code tables from DEFAULT.CFG; returns false (with a reason) when the file is
+    // malformed.
+    std::function<bool(QString *reason)> loadCodeTables;
+    // Shows the main window (not modal).
+    std::function<void()> showMainWindow;
+    // Loads the diagnostics window without showing it.
+    std::function<void()> loadDiagnosticsWindow;
+};
+
+enum class StartupResult { Started, MissingDefaultCfg, MissingPictures, BadDefaultCfg };
+
+// Runs the start-up steps in order. On a failure the log line and the box have been written and
+// shown; the caller ends the process with a non-zero status and opens no window.
+StartupResult RunStartup(const StartupSteps &steps);

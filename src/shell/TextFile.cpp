@@ -1,0 +1,163 @@
+#include "TextFile.h"
+
+#include "Cp932.h"
+#include "Win32Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace textfile {
+namespace {
+
+void setError(FileError *error, int err, const QString &fallback)
+{
+    if (!error)
+        return;
+    error->code = Win32CodeFromErrno(err);
+    QString text = Win32ErrorText(error->code);
+    if (text.isEmpty())
+        text = QString::fromLocal8Bit(std::strerror(err ? err : EIO));
+    if (text.isEmpty())
+        text = fallback;
+    error->text = text;
+}
+
+// Opening a folder "succeeds" for QFile on Linux; the program treats a folder as no file.
+bool isFolder(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+std::optional<QByteArray> readBytes(const QString &path, FileError *error)
+{
+    if (isFolder(path)) {
+        setError(error, EISDIR, {});
+        return std::nullopt;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, errno ? errno : ENOENT, file.errorString());
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+std::optional<QStringList> readLines(const QString &path, FileError *error)
+{
+    const std::optional<QByteArray> bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    QStringList lines;
+    const QByteArray &data = *bytes;
+    qsizetype start = 0;
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(cp932::decode(data.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(cp932::decode(data.mid(start)));
+    return lines;
+}
+
+QByteArray encodeLines(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += cp932::encode(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool writeLines(const QString &path, const QStringList &lines, FileError *error)
+{
+    if (isFolder(path)) {
+        setError(error, EISDIR, {});
+        return false;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        setError(error, errno ? errno : EACCES, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encodeLines(lines);
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeLinesAtomic(const QString &path, const QStringList &lines, FileError *error)
+{
+    if (isFolder(path)) {
+        setError(error, EISDIR, {});
+        return false;
+    }
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, errno ? errno : EACCES, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encodeLines(lines);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        return false;
+    }
+    // The rename is only durable once the folder entry is on disk.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+bool appendLine(const QString &path, const QString &line, FileError *error)
+{
+    if (isFolder(path)) {
+        setError(error, EISDIR, {});
+        return false;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        setError(error, errno ? errno : EACCES, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = cp932::encode(line) + "\r\n";
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace textfile

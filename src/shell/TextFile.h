@@ -1,0 +1,38 @@
+// Reading and writing the program's text files: code page 932 with CR LF line ends.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Why a file operation failed: the Win32 code of the failure and a text to show the user.
+struct FileError
+{
+    qint32 code = 0;
+    QString text;
+};
+
+namespace textfile {
+
+// The file's lines without their line ends. CR LF, a lone CR and a lone LF each end a line; a last
+// line without a line end is read too, and a file that ends with a line end has no empty line
+// after it. Empty optional when the file cannot be opened (error filled when given).
+std::optional<QStringList> readLines(const QString &path, FileError *error = nullptr);
+
+// The file's raw bytes, or an empty optional when it cannot be opened.
+std::optional<QByteArray> readBytes(const QString &path, FileError *error = nullptr);
+
+// Writes every line followed by CR LF, replacing the file. False when it cannot be written.
+bool writeLines(const QString &path, const QStringList &lines, FileError *error = nullptr);
+
+// Writes the lines to a temporary file beside the target and moves it over the target in one step,
+// then syncs the folder: the old file stays whole until the new one is complete.
+bool writeLinesAtomic(const QString &path, const QStringList &lines, FileError *error = nullptr);
+
+// Appends the line and CR LF, creating the file when missing.
+bool appendLine(const QString &path, const QString &line, FileError *error = nullptr);
+
+// The lines as written to disk: each line in code page 932 followed by CR LF.
+QByteArray encodeLines(const QStringList &lines);
+
+} // namespace textfile

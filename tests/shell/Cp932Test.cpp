@@ -1,0 +1,116 @@
+#include "Cp932.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CharCase
+{
+    char16_t ch;
+    QByteArray bytes;
+};
+
+class Cp932RoundTrip : public ::testing::TestWithParam<CharCase>
+{
+};
+
+TEST_P(Cp932RoundTrip, encodesAndDecodesAsWindows)
+{
+    const CharCase c = GetParam();
+    EXPECT_EQ(cp932::encode(QString(QChar(c.ch))), c.bytes);
+    EXPECT_EQ(cp932::decode(c.bytes), QString(QChar(c.ch)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsTable, Cp932RoundTrip,
+    ::testing::Values(CharCase{u'\uFF5E', QByteArray("\x81\x60")},  // full-width tilde
+                      CharCase{u'\uFF0D', QByteArray("\x81\x7C")},  // full-width hyphen-minus
+                      CharCase{u'\uFF3C', QByteArray("\x81\x5F")},  // full-width reverse solidus
+                      CharCase{u'\u2460', QByteArray("\x87\x40")},  // NEC row 13: circled 1
+                      CharCase{u'\u2170', QByteArray("\xFA\x40")},  // IBM extension: small roman 1
+                      CharCase{u'\u3042', QByteArray("\x82\xA0")},  // hiragana a
+                      CharCase{u'\uFF71', QByteArray("\xB1")},      // half-width katakana a
+                      CharCase{u'\\', QByteArray("\x5C")}, CharCase{u'~', QByteArray("\x7E")},
+                      CharCase{u'\x1A', QByteArray("\x1A")}, CharCase{u'\x1C', QByteArray("\x1C")},
+                      CharCase{u'\x7F', QByteArray("\x7F")}));
+
+TEST(Cp932, unrepresentableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(cp932::encode(QStringLiteral("a€b")), QByteArray("a?b"));
+    // A character outside the basic plane is one "?", not two.
+    EXPECT_EQ(cp932::encode(QStringLiteral("x\U0001F600y")), QByteArray("x?y"));
+    EXPECT_EQ(cp932::charCode(QChar(u'€')), -1);
+    EXPECT_EQ(cp932::charCode(QChar(u'?')), 0x3F);
+}
+
+TEST(Cp932, invalidBytesDecodeToTheDefaultCharacterAndGoOn)
+{
+    EXPECT_EQ(cp932::decode(QByteArray("\x81")), QStringLiteral("\u30FB"));
+    EXPECT_EQ(cp932::decode(QByteArray("A\x81 B")), QStringLiteral("A\u30FB B"));
+    // A lead byte followed by a byte that cannot trail it: one default character, then the byte.
+    EXPECT_EQ(cp932::decode(QByteArray("\x82\x0Dz")), QStringLiteral("\u30FB\rz"));
+}
+
+TEST(Cp932, leadBytesAndCharacterCodes)
+{
+    EXPECT_TRUE(cp932::isLeadByte(0x81));
+    EXPECT_TRUE(cp932::isLeadByte(0x9F));
+    EXPECT_TRUE(cp932::isLeadByte(0xE0));
+    EXPECT_TRUE(cp932::isLeadByte(0xFC));
+    EXPECT_FALSE(cp932::isLeadByte(0x80));
+    EXPECT_FALSE(cp932::isLeadByte(0xA0));
+    EXPECT_FALSE(cp932::isLeadByte(0xB1));
+    EXPECT_FALSE(cp932::isLeadByte(0xFD));
+    EXPECT_EQ(cp932::charCode(QChar(u'あ')), 0x82A0);
+    EXPECT_EQ(cp932::charCode(QChar(u'ｱ')), 0xB1);
+    EXPECT_TRUE(cp932::isSingleByte(QChar(u'ｱ')));
+    EXPECT_FALSE(cp932::isSingleByte(QChar(u'ア')));
+}
+
+TEST(TextFile, linesAreWrittenInCodePage932WithCrLf)
+{
+    TestFolder folder;
+    const QString path = folder.filePath(QStringLiteral("a.ini"));
+    ASSERT_TRUE(textfile::writeLines(path, {QStringLiteral("[設定]"), QStringLiteral("A=～")}));
+    EXPECT_EQ(folder.readBytes(QStringLiteral("a.ini")), QByteArray("[\x90\xDD\x92\xE8]\r\nA=\x81\x60\r\n"));
+    const auto lines = textfile::readLines(path);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, QStringList({QStringLiteral("[設定]"), QStringLiteral("A=～")}));
+}
+
+TEST(TextFile, readSplitsOnEveryLineEndAndKeepsALastLineWithoutOne)
+{
+    TestFolder folder;
+    folder.writeBytes(QStringLiteral("b.txt"), QByteArray("one\r\ntwo\nthree\rfour"));
+    const auto lines = textfile::readLines(folder.filePath(QStringLiteral("b.txt")));
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, QStringList({"one", "two", "three", "four"}));
+
+    folder.writeBytes(QStringLiteral("c.txt"), QByteArray("x\r\n\r\n"));
+    EXPECT_EQ(*textfile::readLines(folder.filePath(QStringLiteral("c.txt"))), QStringList({"x", ""}));
+}
+
+TEST(TextFile, aFolderOrAMissingFileIsNoFile)
+{
+    TestFolder folder;
+    FileError error;
+    EXPECT_FALSE(textfile::readLines(folder.filePath(QStringLiteral("missing.txt")), &error).has_value());
+    EXPECT_EQ(error.code, 2);
+    EXPECT_FALSE(textfile::readLines(folder.path(), &error).has_value());
+    EXPECT_FALSE(textfile::appendLine(folder.path(), QStringLiteral("x"), &error));
+    EXPECT_EQ(error.code, 5);
+    EXPECT_EQ(error.text, QStringLiteral("アクセスは拒否されました。"));
+}
+
+TEST(TextFile, atomicWriteReplacesTheFileWhole)
+{
+    TestFolder folder;
+    const QString path = folder.filePath(QStringLiteral("s.ini"));
+    folder.writeBytes(QStringLiteral("s.ini"), "old\r\n");
+    ASSERT_TRUE(textfile::writeLinesAtomic(path, {QStringLiteral("new")}));
+    EXPECT_EQ(folder.readBytes(QStringLiteral("s.ini")), QByteArray("new\r\n"));
+}
+
+} // namespace
