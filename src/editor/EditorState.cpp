@@ -1,0 +1,4 @@
+#include "EditorState.h"
+
+bool blnFormReady = false;
+qint16 intLastTab = 1;
