@@ -1,5 +1,15 @@
 // Reader and writer of the INI files of the program: settings files, the preferences file and
 // DEFAULT.CFG. Code page 932 with CR LF; comment and blank lines are kept where they stand.
+//
+// Text the typed getters accept, besides what the setters write:
+// - blanks (spaces, tabs) before and after the value;
+// - integers: an optional "+" or "-", decimal digits and an optional fraction, which is rounded to
+//   the nearest integer with halves to the even neighbour ("2.5" gives 2, "3.5" gives 4); no
+//   exponent, hexadecimal or digit grouping. A result outside the field's width is an overflow;
+// - Booleans: "True" or "False" in any letter case, or a number of the integer form above
+//   (0 is false, anything else true);
+// - floating values: the integer form with an optional exponent ("1.5E+3").
+// Empty text and anything else is a type mismatch. A missing key gives the default unchanged.
 #pragma once
 
 #include "TextFile.h"
@@ -8,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct IniSection
 {
@@ -35,6 +46,9 @@ public:
     QString GetSect(qint32 index) const;
     bool Delete(const QString &section, const QString &key);
     bool Save();
+    // Like Save, but the new contents go to a temporary file beside the target that then replaces
+    // it in one step: a failed save leaves the old file whole.
+    bool SaveAtomic();
     void Release();
 
     // Typed accessors on the current Section. Getters raise VbError (type mismatch or overflow)
@@ -57,9 +71,15 @@ public:
     const QList<IniSection> &Sections() const { return m_sections; }
     // Why the last Save failed.
     const FileError &LastSaveError() const { return m_saveError; }
+    // Why the last Read found nothing: code 0 for an empty file, the failure otherwise.
+    const FileError &LastReadError() const { return m_readError; }
 
 private:
     void Rebuild();
+    bool finishChange(bool changed);
+    const IniSection *firstSection(const QString &name) const;
+    std::optional<QString> lookup(const QString &section, const QString &key) const;
+    void removeSectionLines(qsizetype sectionIndex);
 
     QString m_path;
     qint16 m_mode = 0;
@@ -67,4 +87,5 @@ private:
     QStringList m_lines;
     QList<IniSection> m_sections;
     FileError m_saveError;
+    FileError m_readError;
 };
