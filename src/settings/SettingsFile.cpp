@@ -1,0 +1,293 @@
+#include "SettingsFile.h"
+
+#include "Cls_Ini.h"
+#include "Cp932.h"
+#include "Globals.h"
+#include "ProgramFolder.h"
+#include "TextFile.h"
+#include "Toolkit.h"
+#include "Win32Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace settingsfile {
+namespace {
+
+const QString kSaveTitle = QStringLiteral("設定ファイルの保存");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString indexed(const char16_t *name, int index)
+{
+    return QString::fromUtf16(name) + QString::number(index);
+}
+
+// Every key of the file in the order the file holds them, with the field it stores. The visitor
+// is called with (key, field) for fields of kind qint16 (integer), bool, QString and qint32
+// (long); the same walk reads and writes, so the two can never disagree.
+template <typename Record, typename Visitor>
+void visitKeys(Record &s, Visitor &&v)
+{
+    v(QStringLiteral("Corvane の機種"), s.intModelType);
+    v(QStringLiteral("全解除呼出"), s.blnAllOffCall);
+    v(QStringLiteral("個別解除呼出"), s.blnEachOffCall);
+    v(QStringLiteral("停電通報"), s.blnBlackOut);
+    v(QStringLiteral("定期通報"), s.blnRegularMail);
+    v(QStringLiteral("ダイヤル種別"), s.intCircuit);
+    for (int i = 1; i <= 4; ++i)
+        v(indexed(u"接点入力タイプ", i), s.intInputType(i));
+    for (int i = 1; i <= 6; ++i)
+        v(indexed(u"必ず通報する", i), s.blnMustCall(i));
+    for (int i = 1; i <= 6; ++i)
+        v(indexed(u"電話番号", i), s.strTelNum(i));
+    for (int i = 1; i <= 6; ++i)
+        v(indexed(u"通報種別", i), s.intTelType(i));
+    for (int i = 1; i <= 6; ++i)
+        v(indexed(u"認証用電話番号", i), s.strRecNumber(i));
+    v(QStringLiteral("送信最大全角文字数"), s.intMaxWideChars);
+    v(QStringLiteral("送信最大半角文字数"), s.intMaxNarrowChars);
+    v(QStringLiteral("フリーメッセージ"), s.blnFreeMessage);
+    v(QStringLiteral("拡張フリーメッセージ"), s.blnExtFreeMessage);
+    v(QStringLiteral("区点コード"), s.blnKutenCode);
+    v(QStringLiteral("識別子使用可能"), s.blnSikibetuUsable);
+    v(QStringLiteral("文字制限番号"), s.intMojiLimit);
+    v(QStringLiteral("電源ON時入力無視"), s.blnWakeUpTime);
+    v(QStringLiteral("着信許可"), s.blnReceive);
+    v(QStringLiteral("着信時１分で許可"), s.blnReceiveOneMinute);
+    v(QStringLiteral("番号認証"), s.blnNumberAuth);
+    v(QStringLiteral("文字送信待ち時間"), s.intCharWait);
+    v(QStringLiteral("アボートタイマー"), s.intAbortTimer);
+    v(QStringLiteral("呼出タイマー"), s.intCallTimer);
+    for (int i = 1; i <= 4; ++i)
+        v(indexed(u"入力判定時間", i), s.lngCT(i));
+    v(QStringLiteral("停電判定時間"), s.lngBlackOutTime);
+    v(QStringLiteral("リダイヤル回数"), s.intRedial);
+    v(QStringLiteral("定期通報時間"), s.intRegularTime);
+    v(QStringLiteral("識別コード"), s.strSikibetu);
+    for (int i = 1; i <= 12; ++i)
+        v(indexed(u"接点メッセージ", i), s.strMessage(i));
+    for (int i = 1; i <= 6; ++i)
+        v(indexed(u"センター番号", i), s.strCenter(i));
+}
+
+struct KeyReader
+{
+    const Cls_Ini &ini;
+    void operator()(const QString &key, qint16 &field) const { field = ini.GetInt(key, field); }
+    void operator()(const QString &key, bool &field) const { field = ini.GetBool(key, field); }
+    void operator()(const QString &key, QString &field) const { field = ini.GetString(key, field); }
+    void operator()(const QString &key, qint32 &field) const { field = ini.GetLong(key, field); }
+};
+
+struct KeyWriter
+{
+    Cls_Ini &ini;
+    void operator()(const QString &key, qint16 field) const { ini.SetInt(key, field); }
+    void operator()(const QString &key, bool field) const { ini.SetBool(key, field); }
+    void operator()(const QString &key, const QString &field) const { ini.SetString(key, field); }
+    void operator()(const QString &key, qint32 field) const { ini.SetLong(key, field); }
+};
+
+// A text is stored on one line in code page 932; a line break would split it, and a character
+// the code page lacks would come back as "?". The key of the first text that would not come back
+// as it is, or "".
+QString unstorableKey(const DeviceSettings &settings)
+{
+    QString found;
+    visitKeys(settings, [&found](const QString &key, const auto &field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, QString>) {
+            if (!found.isEmpty())
+                return;
+            if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')) ||
+                cp932::decode(cp932::encode(field)) != field)
+                found = key;
+        }
+    });
+    return found;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa{};
+    struct stat sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void setError(FileError &error, int err, const QString &fallback)
+{
+    error.code = Win32CodeFromErrno(err);
+    error.text = Win32ErrorText(error.code);
+    if (error.text.isEmpty())
+        error.text = fallback;
+}
+
+// Copies the file byte for byte; the destination is replaced only by a complete copy.
+bool copyFile(const QString &from, const QString &to, FileError &error)
+{
+    const std::optional<QByteArray> bytes = textfile::readBytes(from, &error);
+    if (!bytes)
+        return false;
+    if (QFileInfo(to).isDir()) {
+        setError(error, EISDIR, QStringLiteral("フォルダーが同じ名前で存在します。"));
+        return false;
+    }
+    QSaveFile file(to);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, errno ? errno : EACCES, file.errorString());
+        return false;
+    }
+    errno = 0;
+    if (file.write(*bytes) != bytes->size()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        setError(error, errno ? errno : EIO, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString reasonText(const FileError &error)
+{
+    return error.text.isEmpty() ? QStringLiteral("原因は不明です。") : error.text;
+}
+
+} // namespace
+
+QString sectionName()
+{
+    return QStringLiteral("設定");
+}
+
+QString backupPath()
+{
+    return ProgramFilePath(QStringLiteral("backup.ini"));
+}
+
+int read(const QString &path, qint16 currentModel, DeviceSettings &out)
+{
+    if (!FileExists(path))
+        return -1;
+    DeviceSettings scratch;
+    SetDefaultSettings(scratch, currentModel);
+    Cls_Ini ini;
+    ini.SetPath(path);
+    // An empty file holds the defaults; a file that cannot be read holds nothing we know.
+    if (!ini.Read() && ini.LastReadError().code != 0)
+        return -1;
+    ini.SetSection(sectionName());
+    try {
+        visitKeys(scratch, KeyReader{ini});
+    } catch (const VbError &) {
+        return -1;
+    }
+    if (!model::isKnown(scratch.intModelType)) {
+        MsgBox(QStringLiteral("指定されたファイルは、") + QStringLiteral("Corvane 7F") +
+                   QStringLiteral(" の設定ファイルではありません。"),
+               QStringLiteral("設定ファイル読み込みエラー"), MsgButtons::Ok, MsgIcon::Information);
+        return -1;
+    }
+    out = scratch;
+    return 0;
+}
+
+int write(QString &path, bool overwrite, const DeviceSettings &settings)
+{
+    if (const QString key = unstorableKey(settings); !key.isEmpty()) {
+        MsgBox(QStringLiteral("設定ファイルを保存できませんでした。") + kCrLf + path + kCrLf +
+                   QStringLiteral("「") + key +
+                   QStringLiteral("」に、ファイルに保存できない文字（改行など）があります。") + kCrLf +
+                   QStringLiteral("その文字を直してから、もう一度保存して下さい。"),
+               kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    }
+
+    const bool exists = FileExists(path);
+    if (exists && !overwrite) {
+        const MsgResult answer =
+            MsgBox(QStringLiteral("既に ") + path + QStringLiteral(" は存在します。") + kCrLf +
+                       QStringLiteral("上書きしますか？"),
+                   kSaveTitle, MsgButtons::YesNo, MsgIcon::Question);
+        if (answer != MsgResult::Yes) {
+            path.clear();
+            return -1;
+        }
+    }
+
+    // The backup must hold the previous contents before they are replaced; without it the
+    // overwrite does not happen. Saving onto the backup itself needs no copy.
+    const QString backup = backupPath();
+    if (exists && !sameFile(path, backup)) {
+        FileError error;
+        if (!copyFile(path, backup, error)) {
+            MsgBox(QStringLiteral("バックアップファイルを作成できないため、設定ファイルを保存しませんでした。") +
+                       kCrLf + backup + kCrLf + reasonText(error) + kCrLf + path +
+                       QStringLiteral(" は変更されていません。別の名前で保存して下さい。"),
+                   kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+            return -1;
+        }
+    }
+
+    Cls_Ini ini;
+    ini.SetPath(path);
+    ini.SetSection(sectionName());
+    visitKeys(settings, KeyWriter{ini});
+    if (!ini.SaveAtomic()) {
+        QString text = QStringLiteral("設定ファイルを保存できませんでした。") + kCrLf + path + kCrLf +
+                       reasonText(ini.LastSaveError()) + kCrLf;
+        if (exists)
+            text += QStringLiteral("元のファイルは変更されていません。") + kCrLf;
+        text += QStringLiteral("保存先を確かめて、もう一度保存して下さい。");
+        MsgBox(text, kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return -1;
+    }
+    return 0;
+}
+
+bool isChanged(const DeviceSettings &a, const DeviceSettings &b, qint16 modelType)
+{
+    if (!model::isKnown(modelType))
+        return false;
+    // Texts compare code unit by code unit; the fields left out are derived from the character
+    // kind or not edited by the user.
+    return a.blnAllOffCall != b.blnAllOffCall || a.blnEachOffCall != b.blnEachOffCall ||
+           a.blnBlackOut != b.blnBlackOut || a.blnRegularMail != b.blnRegularMail ||
+           a.intCircuit != b.intCircuit || a.intInputType != b.intInputType ||
+           a.blnMustCall != b.blnMustCall || a.strTelNum != b.strTelNum ||
+           a.strRecNumber != b.strRecNumber || a.intTelType != b.intTelType ||
+           a.blnExtFreeMessage != b.blnExtFreeMessage || a.blnWakeUpTime != b.blnWakeUpTime ||
+           a.blnReceive != b.blnReceive || a.blnReceiveOneMinute != b.blnReceiveOneMinute ||
+           a.blnNumberAuth != b.blnNumberAuth || a.lngCT != b.lngCT ||
+           a.lngBlackOutTime != b.lngBlackOutTime || a.intRegularTime != b.intRegularTime ||
+           a.intCharWait != b.intCharWait || a.intAbortTimer != b.intAbortTimer ||
+           a.intCallTimer != b.intCallTimer || a.strMessage != b.strMessage ||
+           a.strCenter != b.strCenter;
+}
+
+} // namespace settingsfile
+
+int ReadSettingsFile(const QString &path)
+{
+    return settingsfile::read(path, G_ModelType, G_Settings);
+}
+
+int WriteSettingsFile(QString &path, bool overwrite)
+{
+    return settingsfile::write(path, overwrite, G_Settings);
+}
+
+bool IsSettingsChanged()
+{
+    return settingsfile::isChanged(G_Settings, G_SavedSettings, G_ModelType);
+}

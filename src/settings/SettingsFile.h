@@ -1,0 +1,37 @@
+// Settings files: one device record kept in the section "設定" of an INI file, the backup of the
+// last overwritten file in the program folder, and the test for unsaved changes.
+#pragma once
+
+#include "DeviceSettings.h"
+
+#include <QString>
+
+namespace settingsfile {
+
+// The section that holds the record.
+QString sectionName();
+// "backup.ini" in the program folder.
+QString backupPath();
+
+// Reads the file at path into out; keys missing from the file keep their defaults for the model
+// currentModel. 0: read. -1: no such file, a file that cannot be read, or a value that cannot be
+// converted (no message: the caller says the file could not be opened), or a model code other
+// than A and F type (after a box that says so). out changes only on success.
+int read(const QString &path, qint16 currentModel, DeviceSettings &out);
+
+// Writes the record to path. An existing file is first copied to the backup, asked about unless
+// overwrite is true, and replaced only once the new contents are complete. 0: written. -1: the
+// user declined (path becomes ""), or the file was not written (after a box that says why; the
+// old file is then untouched).
+int write(QString &path, bool overwrite, const DeviceSettings &settings);
+
+// True when a field that the user edits differs between the two records; always false while the
+// model code is neither A nor F type.
+bool isChanged(const DeviceSettings &current, const DeviceSettings &saved, qint16 modelType);
+
+} // namespace settingsfile
+
+// The same, on G_Settings, G_SavedSettings and G_ModelType.
+int ReadSettingsFile(const QString &path);
+int WriteSettingsFile(QString &path, bool overwrite);
+bool IsSettingsChanged();
