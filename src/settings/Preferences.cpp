@@ -1,0 +1,173 @@
+#include "Preferences.h"
+
+#include "Cls_Ini.h"
+#include "ProgramFolder.h"
+
+#include <functional>
+
+CStringList RecentFiles;
+
+namespace prefs {
+namespace {
+
+const QString kOptions = QStringLiteral("CV7設定");
+const QString kHistory = QStringLiteral("履歴");
+const QString kPortMap = QStringLiteral("ポート割当");
+
+// A store on the preferences file with the section selected; a missing or empty file leaves it
+// empty, so every getter gives its default.
+Cls_Ini openStore(const QString &prefsPath, const QString &section)
+{
+    Cls_Ini ini;
+    ini.SetPath(prefsPath);
+    ini.Read();
+    ini.SetSection(section);
+    return ini;
+}
+
+// The preferences file is edited by hand now and then; a value that does not convert must not
+// stop the program, so it counts as not set.
+template <typename T>
+T getOr(const QString &prefsPath, const QString &section, T fallback,
+        const std::function<T(const Cls_Ini &)> &get)
+{
+    const Cls_Ini ini = openStore(prefsPath, section);
+    try {
+        return get(ini);
+    } catch (const VbError &) {
+        return fallback;
+    }
+}
+
+bool set(const QString &prefsPath, const QString &section,
+         const std::function<void(Cls_Ini &)> &change)
+{
+    Cls_Ini ini = openStore(prefsPath, section);
+    change(ini);
+    return ini.SaveAtomic();
+}
+
+QString fileKey(int n)
+{
+    return QStringLiteral("FILE") + QString::number(n);
+}
+
+} // namespace
+
+bool comAuto(const QString &prefsPath)
+{
+    return getOr<bool>(prefsPath, kOptions, true, [](const Cls_Ini &ini) {
+        return ini.GetBool(QStringLiteral("COM自動"), true);
+    });
+}
+
+bool setComAuto(const QString &prefsPath, bool on)
+{
+    return set(prefsPath, kOptions, [on](Cls_Ini &ini) { ini.SetBool(QStringLiteral("COM自動"), on); });
+}
+
+qint16 comPort(const QString &prefsPath)
+{
+    return getOr<qint16>(prefsPath, kOptions, 1, [](const Cls_Ini &ini) {
+        return ini.GetInt(QStringLiteral("COMポート"), 1);
+    });
+}
+
+bool setComPort(const QString &prefsPath, qint16 port)
+{
+    return set(prefsPath, kOptions,
+               [port](Cls_Ini &ini) { ini.SetInt(QStringLiteral("COMポート"), port); });
+}
+
+bool ignoreErrors(const QString &prefsPath)
+{
+    return getOr<bool>(prefsPath, kOptions, false, [](const Cls_Ini &ini) {
+        return ini.GetBool(QStringLiteral("IgnoreErrors"), false);
+    });
+}
+
+QString portDevicePath(const QString &prefsPath, qint16 n)
+{
+    if (n < 1 || n > 9)
+        return QString();
+    const QString stored = openStore(prefsPath, kPortMap)
+                               .GetString(QStringLiteral("COM") + QString::number(n), QString());
+    // An empty value names no device, so it counts as not set.
+    return stored.isEmpty() ? QStringLiteral("/dev/ttyUSB") + QString::number(n - 1) : stored;
+}
+
+void loadRecentFiles(const QString &prefsPath, CStringList &list)
+{
+    list.Clear();
+    const Cls_Ini ini = openStore(prefsPath, kHistory);
+    for (int n = 0; n < MaxRecentFiles; ++n) {
+        const QString path = ini.GetString(fileKey(n), QString());
+        if (path.isEmpty())
+            break;
+        list.Add(path);
+    }
+}
+
+bool saveRecentFiles(const QString &prefsPath, const CStringList &list)
+{
+    return set(prefsPath, kHistory, [&list](Cls_Ini &ini) {
+        for (int n = 0; n < list.Count(); ++n)
+            ini.SetString(fileKey(n), list.Strings(n));
+    });
+}
+
+void addRecentFile(CStringList &list, const QString &path)
+{
+    for (qint32 i = list.IndexOf(path); i >= 0; i = list.IndexOf(path))
+        list.Delete(i);
+    list.Insert(0, path);
+    while (list.Count() > MaxRecentFiles)
+        list.Delete(list.Count() - 1);
+}
+
+} // namespace prefs
+
+bool GetComAuto()
+{
+    return prefs::comAuto(GetPrefsPath());
+}
+
+bool SetComAuto(bool on)
+{
+    return prefs::setComAuto(GetPrefsPath(), on);
+}
+
+qint16 GetComPort()
+{
+    return prefs::comPort(GetPrefsPath());
+}
+
+bool SetComPort(qint16 port)
+{
+    return prefs::setComPort(GetPrefsPath(), port);
+}
+
+bool GetIgnoreErrors()
+{
+    return prefs::ignoreErrors(GetPrefsPath());
+}
+
+QString GetPortDevicePath(qint16 n)
+{
+    return prefs::portDevicePath(GetPrefsPath(), n);
+}
+
+void LoadRecentFiles()
+{
+    prefs::loadRecentFiles(GetPrefsPath(), RecentFiles);
+}
+
+bool SaveRecentFiles()
+{
+    return prefs::saveRecentFiles(GetPrefsPath(), RecentFiles);
+}
+
+void AddRecentFile(const QString &path)
+{
+    prefs::addRecentFile(RecentFiles, path);
+}

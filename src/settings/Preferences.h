@@ -1,0 +1,48 @@
+// The user's preferences kept in the program folder's preferences file: how the device's port is
+// found, the port chosen last, whether a transfer may go ahead despite errors, the port map of
+// this machine, and the list of settings files used most recently.
+#pragma once
+
+#include "CStringList.h"
+
+#include <QString>
+
+namespace prefs {
+
+constexpr int MaxRecentFiles = 10;
+
+// The work is done on the preferences file at prefsPath. A stored value that cannot be
+// converted gives the key's default.
+bool comAuto(const QString &prefsPath);
+bool setComAuto(const QString &prefsPath, bool on);
+qint16 comPort(const QString &prefsPath);
+bool setComPort(const QString &prefsPath, qint16 port);
+bool ignoreErrors(const QString &prefsPath);
+// The device path of port n (1..9): the stored one, or "/dev/ttyUSB" + (n - 1) when none is
+// stored; "" for n outside 1..9.
+QString portDevicePath(const QString &prefsPath, qint16 n);
+
+// Fills the list from "FILE0" on, up to the first missing or empty key and at most ten entries.
+void loadRecentFiles(const QString &prefsPath, CStringList &list);
+// Writes "FILE0".. for the entries of the list; keys beyond it stay as they are.
+bool saveRecentFiles(const QString &prefsPath, const CStringList &list);
+// Puts the path at the head of the list; entries equal to it (letter case ignored) leave, and
+// the list keeps at most ten entries.
+void addRecentFile(CStringList &list, const QString &path);
+
+} // namespace prefs
+
+// The recent-file list of the main window: unsorted, letter case ignored, newest first.
+extern CStringList RecentFiles;
+
+// The same on GetPrefsPath() and RecentFiles. The setters return false when the file could not
+// be written; the value is then lost at the end of the run.
+bool GetComAuto();
+bool SetComAuto(bool on);
+qint16 GetComPort();
+bool SetComPort(qint16 port);
+bool GetIgnoreErrors();
+QString GetPortDevicePath(qint16 n);
+void LoadRecentFiles();
+bool SaveRecentFiles();
+void AddRecentFile(const QString &path);

@@ -1,0 +1,246 @@
+// Preferences: defaults without a file, the file as written, unconvertible values, the
+// recent-file list and the port map.
+#include "Preferences.h"
+
+#include "ProgramFolder.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RecentFiles.Clear(); }
+    void TearDown() override { RecentFiles.Clear(); }
+
+    void writePrefs(const QStringList &lines) const
+    {
+        ASSERT_TRUE(textfile::writeLines(GetPrefsPath(), lines));
+    }
+    QStringList prefsLines() const { return textfile::readLines(GetPrefsPath()).value_or(QStringList{"<missing>"}); }
+
+    TestFolder folder;
+};
+
+CStringList listOf(const QStringList &paths)
+{
+    CStringList list;
+    for (const QString &p : paths)
+        list.Add(p);
+    return list;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, withoutAFileEveryPreferenceHasItsDefault)
+{
+    EXPECT_TRUE(GetComAuto());
+    EXPECT_EQ(GetComPort(), 1);
+    EXPECT_FALSE(GetIgnoreErrors());
+    RecentFiles.Add(QStringLiteral("left over"));
+    LoadRecentFiles();
+    EXPECT_EQ(RecentFiles.Count(), 0);
+    EXPECT_EQ(GetPortDevicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_FALSE(QFileInfo::exists(GetPrefsPath()));
+}
+
+TEST_F(PreferencesTest, firstRunWritesTheFileInThisForm)
+{
+    ASSERT_TRUE(SetComPort(3));
+    ASSERT_TRUE(SetComAuto(false));
+    LoadRecentFiles();
+    AddRecentFile(QStringLiteral("C:\\設定\\倉庫.INI"));
+    AddRecentFile(QStringLiteral("C:\\設定\\本社.INI"));
+    ASSERT_TRUE(SaveRecentFiles());
+
+    EXPECT_EQ(textfile::readBytes(GetPrefsPath()).value_or(QByteArray()),
+              textfile::encodeLines({"[CV7設定]", "COMポート=3", "COM自動=False", "", "[履歴]",
+                                     "FILE0=C:\\設定\\本社.INI", "FILE1=C:\\設定\\倉庫.INI"}));
+    EXPECT_EQ(GetComPort(), 3);
+    EXPECT_FALSE(GetComAuto());
+    // The file lies in the program folder under the program's name.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{ProgramBaseName() + ".CFG"});
+}
+
+TEST_F(PreferencesTest, changingThePortTwiceKeepsTheRecentFiles)
+{
+    writePrefs({"[CV7設定]", "COMポート=2", "IgnoreErrors=True", "", "[履歴]", "FILE0=/a.INI"});
+    ASSERT_TRUE(SetComPort(5));
+    EXPECT_EQ(prefsLines(), (QStringList{"[CV7設定]", "COMポート=5", "IgnoreErrors=True", "",
+                                         "[履歴]", "FILE0=/a.INI"}));
+    ASSERT_TRUE(SetComPort(7));
+    ASSERT_TRUE(SetComAuto(true));
+    EXPECT_EQ(prefsLines(), (QStringList{"[CV7設定]", "COMポート=7", "IgnoreErrors=True",
+                                         "COM自動=True", "", "[履歴]", "FILE0=/a.INI"}));
+    EXPECT_TRUE(GetIgnoreErrors());
+    LoadRecentFiles();
+    EXPECT_EQ(RecentFiles.texts(), QStringList{"/a.INI"});
+}
+
+struct StoredValueCase
+{
+    const char *line;
+    bool comAuto;
+    qint16 comPort;
+    bool ignoreErrors;
+};
+
+class PreferencesStoredValue : public PreferencesTest,
+                               public ::testing::WithParamInterface<StoredValueCase>
+{
+};
+
+TEST_P(PreferencesStoredValue, isReadOrGivesTheDefault)
+{
+    const StoredValueCase &c = GetParam();
+    writePrefs({"[CV7設定]", QString::fromUtf8(c.line)});
+    EXPECT_EQ(GetComAuto(), c.comAuto);
+    EXPECT_EQ(GetComPort(), c.comPort);
+    EXPECT_EQ(GetIgnoreErrors(), c.ignoreErrors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesStoredValue,
+    ::testing::Values(StoredValueCase{"COMポート=4", true, 4, false},
+                      StoredValueCase{"COMポート= 9 ", true, 9, false},
+                      StoredValueCase{"COMポート=COM3", true, 1, false},
+                      StoredValueCase{"COMポート=", true, 1, false},
+                      StoredValueCase{"COMポート=70000", true, 1, false},
+                      StoredValueCase{"COM自動=false", false, 1, false},
+                      StoredValueCase{"COM自動=0", false, 1, false},
+                      StoredValueCase{"COM自動=いいえ", true, 1, false},
+                      StoredValueCase{"IgnoreErrors=TRUE", true, 1, true},
+                      StoredValueCase{"IgnoreErrors=1", true, 1, true},
+                      StoredValueCase{"IgnoreErrors=yes", true, 1, false},
+                      StoredValueCase{"ignoreerrors=True", true, 1, false}));
+
+struct HistoryCase
+{
+    const char *name;
+    QStringList section;   // key lines of "履歴"
+    QStringList loaded;    // RecentFiles after loading
+    QStringList savedKeys; // the section after one more file was opened and the list stored
+};
+
+class PreferencesHistory : public PreferencesTest, public ::testing::WithParamInterface<HistoryCase>
+{
+};
+
+TEST_P(PreferencesHistory, loadsUpToTheFirstGapAndStoresOverTheOldKeys)
+{
+    const HistoryCase &c = GetParam();
+    writePrefs(QStringList{"[履歴]"} + c.section);
+    LoadRecentFiles();
+    EXPECT_EQ(RecentFiles.texts(), c.loaded);
+
+    AddRecentFile(QStringLiteral("/new.INI"));
+    ASSERT_TRUE(SaveRecentFiles());
+    EXPECT_EQ(prefsLines(), QStringList{"[履歴]"} + c.savedKeys);
+}
+
+namespace {
+QStringList numberedKeys(int count, int from = 0)
+{
+    QStringList keys;
+    for (int n = from; n < count; ++n)
+        keys << QStringLiteral("FILE%1=/f%1.INI").arg(n);
+    return keys;
+}
+QStringList numberedPaths(int count)
+{
+    QStringList paths;
+    for (int n = 0; n < count; ++n)
+        paths << QStringLiteral("/f%1.INI").arg(n);
+    return paths;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesHistory,
+    ::testing::Values(
+        HistoryCase{"gapAfterTheFirst", {"FILE0=/a.INI", "FILE2=/c.INI"}, {"/a.INI"},
+                    {"FILE0=/new.INI", "FILE2=/c.INI", "FILE1=/a.INI"}},
+        HistoryCase{"emptyValueEndsTheList", {"FILE0=/a.INI", "FILE1=", "FILE2=/c.INI"}, {"/a.INI"},
+                    {"FILE0=/new.INI", "FILE1=/a.INI", "FILE2=/c.INI"}},
+        HistoryCase{"emptyFirstValue", {"FILE0=", "FILE1=/b.INI"}, {},
+                    {"FILE0=/new.INI", "FILE1=/b.INI"}},
+        HistoryCase{"twelveKeysLoadTen", numberedKeys(12), numberedPaths(10),
+                    QStringList{"FILE0=/new.INI"} +
+                        [] {
+                            QStringList keys;
+                            for (int n = 1; n < 10; ++n)
+                                keys << QStringLiteral("FILE%1=/f%2.INI").arg(n).arg(n - 1);
+                            return keys;
+                        }() +
+                        numberedKeys(12, 10)},
+        HistoryCase{"keysAreFoundByNameNotPlace", {"FILE1=/b.INI", "FILE0=/a.INI"}, {"/a.INI", "/b.INI"},
+                    {"FILE1=/a.INI", "FILE0=/new.INI", "FILE2=/b.INI"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct AddCase
+{
+    const char *name;
+    QStringList before;
+    const char *added;
+    QStringList after;
+};
+
+class PreferencesAddRecentFile : public ::testing::TestWithParam<AddCase>
+{
+};
+
+TEST_P(PreferencesAddRecentFile, putsThePathFirstWithoutRepeats)
+{
+    const AddCase &c = GetParam();
+    CStringList list = listOf(c.before);
+    prefs::addRecentFile(list, QString::fromUtf8(c.added));
+    EXPECT_EQ(list.texts(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesAddRecentFile,
+    ::testing::Values(
+        AddCase{"intoEmpty", {}, "/a.INI", {"/a.INI"}},
+        AddCase{"newPath", {"/a.INI", "/b.INI"}, "/c.INI", {"/c.INI", "/a.INI", "/b.INI"}},
+        AddCase{"listedPathMovesUp", {"/a.INI", "/b.INI", "/c.INI"}, "/b.INI",
+                {"/b.INI", "/a.INI", "/c.INI"}},
+        AddCase{"otherLetterCaseReplacesTheListedOne",
+                {"/x/A.ini", "C:\\設定\\本社.INI"}, "c:\\設定\\本社.ini",
+                {"c:\\設定\\本社.ini", "/x/A.ini"}},
+        AddCase{"repeatsFromAnEditedFileAllGo", {"/a.INI", "/b.INI", "/A.ini"}, "/a.ini",
+                {"/a.ini", "/b.INI"}},
+        AddCase{"eleventhIsDropped", numberedPaths(10), "/new.INI",
+                QStringList{"/new.INI"} + numberedPaths(9)},
+        AddCase{"fullListWithThePathKeepsTen", numberedPaths(10), "/F9.ini",
+                QStringList{"/F9.ini"} + numberedPaths(9)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
+{
+    writePrefs({"[ポート割当]", "COM1=/dev/ttyS0", "COM3=", "COM9=/dev/serial/by-id/usb-cable",
+                "COM10=/dev/ttyS9"});
+    const struct
+    {
+        qint16 n;
+        const char *path;
+    } cases[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB1"},   {3, "/dev/ttyUSB2"},
+                 {8, "/dev/ttyUSB7"}, {9, "/dev/serial/by-id/usb-cable"},
+                 {0, ""},             {10, ""},             {-1, ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(GetPortDevicePath(c.n), QString::fromUtf8(c.path)) << c.n;
+}
+
+TEST_F(PreferencesTest, aPreferencesFileThatCannotBeWrittenKeepsTheDefaults)
+{
+    QDir(folder.path()).mkdir(ProgramBaseName() + ".CFG");
+    EXPECT_FALSE(SetComPort(4));
+    EXPECT_FALSE(SetComAuto(false));
+    RecentFiles.Add(QStringLiteral("/a.INI"));
+    EXPECT_FALSE(SaveRecentFiles());
+    EXPECT_EQ(GetComPort(), 1);
+    EXPECT_TRUE(GetComAuto());
+}
