@@ -1,0 +1,122 @@
+#include "Validation.h"
+
+#include "DeviceSettings.h"
+#include "DialString.h"
+#include "MessageCode.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString destination(int i)
+{
+    return QStringLiteral("通報先") + QString::number(i);
+}
+
+bool isNgNumber(const QString &number, const QStringList &ngNumbers)
+{
+    return ngNumbers.contains(number.right(8));
+}
+
+} // namespace
+
+QString MessageSlotName(int slot)
+{
+    static const char16_t *const names[13] = {
+        u"識別ｺｰﾄﾞ",  u"入力１ ON",  u"入力１ OFF", u"入力２ ON", u"入力２ OFF",
+        u"入力３ ON", u"入力３ OFF", u"入力４ ON",  u"入力４ OFF", u"全解除",
+        u"停電",      u"復電",       u"定期通報",
+    };
+    Q_ASSERT(slot >= 0 && slot <= 12);
+    return QString::fromUtf16(names[slot]);
+}
+
+int CountChars(const QString &text, qint16 maxWideChars, qint16 maxNarrowChars)
+{
+    const int length = static_cast<int>(text.size());
+    if (maxWideChars == maxNarrowChars)
+        return length;
+    int count = length;
+    for (QChar c : text) {
+        if (IsWideChar(c))
+            ++count;
+    }
+    return count;
+}
+
+int CountChars(const QString &text)
+{
+    return CountChars(text, G_Settings.intMaxWideChars, G_Settings.intMaxNarrowChars);
+}
+
+ValidationResult ValidateSettings(const DeviceSettings &s, const QStringList &ngNumbers,
+                                  const CodeTables &tables)
+{
+    ValidationResult result;
+    const auto add = [&result](const QString &line, FocusTarget target, int i) {
+        if (result.lines.isEmpty() && target != FocusTarget::None) {
+            result.focus = target;
+            result.focusDestination = i;
+        }
+        result.lines.append(line);
+    };
+
+    bool textDestination = false;
+    for (int i = 1; i <= 6; ++i) {
+        if (s.intTelType(i) != teltype::Unused) {
+            const QString &number = s.strTelNum(i);
+            if (number.isEmpty()) {
+                add(destination(i) + QStringLiteral("：電話番号を入力してください。"),
+                    FocusTarget::TelNumber, i);
+            } else if (number.size() > kMaxTelNumberLength) {
+                add(destination(i) + QStringLiteral("：電話番号は") + QString::number(kMaxTelNumberLength)
+                        + QStringLiteral("桁まで設定できます。"),
+                    FocusTarget::TelNumber, i);
+            } else if (!IsDialString(number)) {
+                add(destination(i) + QStringLiteral("：電話番号に使用できない文字があります。"),
+                    FocusTarget::TelNumber, i);
+            } else if (isNgNumber(number, ngNumbers)) {
+                add(destination(i) + QStringLiteral("：この電話番号は登録できません。"),
+                    FocusTarget::TelNumber, i);
+            }
+        }
+        if (s.intTelType(i) == teltype::ToneModem) {
+            textDestination = true;
+            if (s.strCenter(i).isEmpty()) {
+                add(destination(i) + QStringLiteral("：携帯メールセンターを設定してください。"),
+                    FocusTarget::TelType, i);
+            }
+        }
+    }
+    if (!textDestination)
+        return result;
+
+    const auto encodable = [&s, &tables](const QString &text) {
+        return CanEncodeMessage(text, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables);
+    };
+    if (!encodable(s.strSikibetu))
+        add(QStringLiteral("識別コード：使用できない文字があります。"), FocusTarget::None, 0);
+    for (int m = 1; m <= 12; ++m) {
+        if (!encodable(s.strMessage(m)))
+            add(MessageSlotName(m) + QStringLiteral("：使用できない文字があります。"), FocusTarget::None, 0);
+    }
+    // Every message goes out as "identification code)message".
+    int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
+    if (!s.strSikibetu.isEmpty())
+        ++prefix;
+    for (int m = 1; m <= 12; ++m) {
+        const int length = prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars);
+        if (length > s.intMaxNarrowChars)
+            add(MessageSlotName(m) + QStringLiteral("：文字数が設定数を超えています。"), FocusTarget::None, 0);
+    }
+    return result;
+}
+
+QString ValidationReportText(const QStringList &lines)
+{
+    QString text = QStringLiteral("以下の内容に誤りがあります") + kCrLf + kCrLf;
+    for (const QString &line : lines)
+        text += line + kCrLf;
+    text += kCrLf + QStringLiteral("[OK]ボタンを選択して、設定内容を修正して下さい。");
+    return text;
+}

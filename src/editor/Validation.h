@@ -1,0 +1,56 @@
+// The checks a record must pass before it is sent to the device, and the report they produce.
+#pragma once
+
+#include "CodeTables.h"
+
+#include <QString>
+#include <QStringList>
+
+struct DeviceSettings;
+
+// The control the cursor goes to after the report.
+enum class FocusTarget {
+    None,
+    TelNumber, // txtTelNum(i) on the destinations tab
+    TelType,   // cmbTelType(i) on the destinations tab
+};
+
+struct ValidationResult
+{
+    QStringList lines; // one line per problem, in the order found
+    FocusTarget focus = FocusTarget::None;
+    int focusDestination = 0; // 1..6 when focus is not None
+
+    bool hasErrors() const { return !lines.isEmpty(); }
+};
+
+// The name of a message slot in the report: 0 the identification code, 1..12 the messages.
+QString MessageSlotName(int slot);
+
+// The length of a text as the device counts it against the character kind's maxima: when the
+// wide and the narrow maximum differ, a full-width character counts 2; otherwise every character
+// counts 1.
+int CountChars(const QString &text, qint16 maxWideChars, qint16 maxNarrowChars);
+// The same with the maxima of G_Settings.
+int CountChars(const QString &text);
+
+// Checks the record:
+//  - every destination in use needs a number of 1 to 24 characters that the device can dial
+//    (half-width digits, "#", "*" and ","; any other character would end the number in the device)
+//    and whose last 8 characters are none of ngNumbers; at most one line per number;
+//  - a text destination (type code 3) needs its procedure string;
+//  - when there is a text destination, the identification code and the twelve messages must be
+//    writable under the record's character sets and each message, with the identification code
+//    and its closing parenthesis in front, must fit intMaxNarrowChars.
+// The cursor goes to the destination of the first problem when that problem is its number (or,
+// for a text destination without procedure string, to its type list); other problems have no
+// control on screen. The record is not changed.
+// The characters are looked up in the given code tables.
+ValidationResult ValidateSettings(const DeviceSettings &record, const QStringList &ngNumbers,
+                                  const CodeTables &tables = G_CodeTables);
+
+// The text of the error box: the heading, one line per problem and the closing instruction,
+// lines broken by CR LF.
+QString ValidationReportText(const QStringList &lines);
+
+inline const QString kValidationTitle = QStringLiteral("設定エラー");
