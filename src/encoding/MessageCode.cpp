@@ -1,0 +1,298 @@
+#include "MessageCode.h"
+
+#include "Cp932.h"
+
+#include <optional>
+
+namespace {
+
+// Shift_JIS codes the device does not write as kuten: rows 9-15, rows 85-94, and the
+// user-defined and vendor rows beyond row 94.
+constexpr struct
+{
+    int first;
+    int last;
+} kExcludedRanges[] = {{0x8540, 0x889E}, {0xEB40, 0xEFFC}, {0xF040, 0xFCFC}};
+
+constexpr QChar kSubstitute = QChar(0x30FB); // code page 932's default character, also "・"
+constexpr int kMiddleDotCode = 0x8145;
+
+int twoByteCode(QChar c)
+{
+    const int code = cp932::charCode(c);
+    return code > 0xFF ? code : 0;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Digits at [from, from + count) of the text; false when the text is shorter.
+bool digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!isDigit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+QByteArray twoBytes(int code)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(code >> 8);
+    bytes[1] = static_cast<char>(code & 0xFF);
+    return bytes;
+}
+
+int shiftJisCodeOfJis(int jis)
+{
+    const int a = (jis >> 8) & 0xFF;
+    const int b = jis & 0xFF;
+    const int lead = (a + 1) / 2 + (a < 0x5F ? 0x70 : 0xB0);
+    int trail;
+    if (a % 2 == 0)
+        trail = b + 0x7E;
+    else
+        trail = b < 0x60 ? b + 0x1F : b + 0x20;
+    if (lead > 0xFF || trail > 0xFF)
+        return -1;
+    return lead * 256 + trail;
+}
+
+// The character of four kuten digits, when they name a row and cell that code page 932 defines.
+// Digits that name no character (row or cell 00 or above 94, an empty cell) are kept by the
+// caller as they stand, so a technician can still see what the device holds.
+std::optional<QChar> kutenCharacter(const QString &digits)
+{
+    const int row = digits.left(2).toInt();
+    const int cell = digits.mid(2, 2).toInt();
+    if (row < 1 || row > 94 || cell < 1 || cell > 94)
+        return std::nullopt;
+    const int code = shiftJisCodeOfJis(KutenToJis(digits));
+    const QString text = cp932::decode(twoBytes(code));
+    if (text.size() != 1 || (text[0] == kSubstitute && code != kMiddleDotCode))
+        return std::nullopt;
+    return text[0];
+}
+
+// The punctuation the device writes as "*" and one digit.
+QChar markOf(QChar digit)
+{
+    switch (digit.unicode()) {
+    case u'2':
+        return u'-';
+    case u'4':
+        return u'(';
+    case u'6':
+        return u')';
+    case u'8':
+        return u' ';
+    default:
+        return QChar();
+    }
+}
+
+QString findCode(QChar c, QString *display, const CStringList &codeList, const CStringList &charList)
+{
+    const qint32 index = codeList.IndexOf(QString(c));
+    if (index < 0)
+        return QString();
+    const QString code = codeList.GetObject(index).toString();
+    if (display) {
+        const qint32 charIndex = charList.IndexOf(code);
+        *display = charIndex < 0 ? QString() : charList.GetObject(charIndex).toString();
+    }
+    return code;
+}
+
+} // namespace
+
+bool IsWideChar(QChar c)
+{
+    const int code = twoByteCode(c);
+    return code != 0 && cp932::isLeadByte(static_cast<unsigned char>(code >> 8));
+}
+
+int SjisToJis(QChar c)
+{
+    const int code = twoByteCode(c);
+    if (code == 0)
+        return 0;
+    const int h = code >> 8;
+    const int l = code & 0xFF;
+    int high = (h < 0xA0 ? h - 0x70 : h - 0xB0) * 2;
+    if (l < 0x9F)
+        high -= 1;
+    int low;
+    if (l <= 0x7F)
+        low = l - 0x1F;
+    else if (l < 0x9F)
+        low = l - 0x20;
+    else
+        low = l - 0x7E;
+    return high * 256 + low;
+}
+
+QChar JisToSjis(int jis)
+{
+    const int code = shiftJisCodeOfJis(jis);
+    if (code < 0)
+        return kSubstitute;
+    const QString text = cp932::decode(twoBytes(code));
+    return text.size() == 1 ? text[0] : kSubstitute;
+}
+
+QString JisToKuten(int jis)
+{
+    const auto twoDigits = [](int value) {
+        QString text = QString::number(value);
+        if (text.size() == 1)
+            text.prepend(u'0');
+        return text.right(2);
+    };
+    return twoDigits(((jis >> 8) & 0xFF) - 32) + twoDigits((jis & 0xFF) - 32);
+}
+
+int KutenToJis(const QString &kuten)
+{
+    const int row = kuten.left(2).toInt();
+    const int cell = kuten.mid(2, 2).toInt();
+    return row * 256 + cell + 0x2020;
+}
+
+bool IsOutsideKutenSet(QChar c)
+{
+    const int code = twoByteCode(c);
+    for (const auto &range : kExcludedRanges) {
+        if (code >= range.first && code <= range.last)
+            return true;
+    }
+    return false;
+}
+
+bool IsAllDigits(const QString &text)
+{
+    return digitsAt(text, 0, text.size());
+}
+
+QString GetKutenCode(QChar c)
+{
+    if (!IsWideChar(c) || IsOutsideKutenSet(c))
+        return QString();
+    return JisToKuten(SjisToJis(c));
+}
+
+QString FindFreeCode(QChar c, QString *display, const CodeTables &tables)
+{
+    return findCode(c, display, tables.freeMsgCode, tables.freeMsgChar);
+}
+
+QString FindExtFreeCode(QChar c, QString *display, const CodeTables &tables)
+{
+    return findCode(c, display, tables.extMsgCode, tables.extMsgChar);
+}
+
+bool CanEncodeMessage(const QString &text, bool freeMessage, bool extFreeMessage, bool kutenCode,
+                      const CodeTables &tables)
+{
+    for (const QChar c : text) {
+        const bool writable = (kutenCode && !GetKutenCode(c).isEmpty()) ||
+                              (extFreeMessage && !FindExtFreeCode(c, nullptr, tables).isEmpty()) ||
+                              (freeMessage && !FindFreeCode(c, nullptr, tables).isEmpty());
+        if (!writable)
+            return false;
+    }
+    return true;
+}
+
+QString EncodeMessage(const QString &text, bool freeMessage, bool extFreeMessage, bool kutenCode,
+                      const CodeTables &tables)
+{
+    enum class Run
+    {
+        None,
+        Extended,
+        Free
+    };
+    Run run = Run::None;
+    QString out;
+    for (const QChar c : text) {
+        if (kutenCode) {
+            const QString kuten = GetKutenCode(c);
+            if (!kuten.isEmpty()) {
+                out += QLatin1Char('#') + kuten;
+                run = Run::None;
+                continue;
+            }
+        }
+        if (extFreeMessage) {
+            const QString code = FindExtFreeCode(c, nullptr, tables);
+            if (!code.isEmpty()) {
+                if (run != Run::Extended)
+                    out += QLatin1String("*3*3");
+                run = Run::Extended;
+                out += code;
+                continue;
+            }
+        }
+        if (freeMessage) {
+            const QString code = FindFreeCode(c, nullptr, tables);
+            if (!code.isEmpty()) {
+                if (run != Run::Free)
+                    out += QLatin1String("*2*2");
+                run = Run::Free;
+                out += code;
+                continue;
+            }
+        }
+        // A character that cannot be written is left out; the run it stood in goes on.
+    }
+    return out;
+}
+
+QString DecodeMessage(const QString &code, const CodeTables &tables)
+{
+    const auto at = [&](qsizetype p, QLatin1String what) {
+        return QStringView(code).mid(p).startsWith(what);
+    };
+    const auto appendRun = [&](qsizetype &p, const CStringList &charList, QString &out) {
+        p += 4;
+        while (digitsAt(code, p, 2)) {
+            const QString pairCode = code.mid(p, 2);
+            const qint32 index = charList.IndexOf(pairCode);
+            out += index < 0 ? pairCode : charList.GetObject(index).toString();
+            p += 2;
+        }
+    };
+
+    QString out;
+    qsizetype p = 0;
+    while (p < code.size()) {
+        if (code[p] == u'#' && digitsAt(code, p + 1, 4)) {
+            const std::optional<QChar> c = kutenCharacter(code.mid(p + 1, 4));
+            out += c ? QString(*c) : code.mid(p, 5);
+            p += 5;
+        } else if (at(p, QLatin1String("*2*2")) && digitsAt(code, p + 4, 2)) {
+            appendRun(p, tables.freeMsgChar, out);
+        } else if (at(p, QLatin1String("*3*3")) && digitsAt(code, p + 4, 2)) {
+            appendRun(p, tables.extMsgChar, out);
+        } else if (at(p, QLatin1String("*4*4")) && digitsAt(code, p + 4, 2)) {
+            out += code.mid(p, 6);
+            p += 6;
+        } else if (at(p, QLatin1String("*05")) && digitsAt(code, p + 3, 2)) {
+            out += code.mid(p, 5);
+            p += 5;
+        } else if (code[p] == u'*' && p + 1 < code.size() && !markOf(code[p + 1]).isNull()) {
+            out += markOf(code[p + 1]);
+            p += 2;
+        } else {
+            out += code[p];
+            p += 1;
+        }
+    }
+    return out;
+}
