@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+// Readable failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 struct Entry

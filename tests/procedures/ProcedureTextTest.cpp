@@ -1,0 +1,82 @@
+// Procedure strings as the editor judges and explains them.
+#include "ProcedureText.h"
+
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct AcceptCase
+{
+    const char *label;
+    QString text;
+    bool acceptable;
+};
+
+class AcceptableProcedure : public ::testing::TestWithParam<AcceptCase>
+{
+};
+
+const QString kFiftyValid = QStringLiteral("0123456789*#,DE").repeated(4).left(50);
+
+} // namespace
+
+TEST_P(AcceptableProcedure, judgesLengthAndCharacters)
+{
+    EXPECT_EQ(IsAcceptableProcedure(GetParam().text), GetParam().acceptable) << GetParam().label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AcceptableProcedure,
+                         ::testing::Values(AcceptCase{"empty", QString(), true},
+                                           AcceptCase{"every allowed symbol",
+                                                      QStringLiteral("0123456789#*,DE"), true},
+                                           AcceptCase{"50 characters", kFiftyValid, true},
+                                           AcceptCase{"51 characters", kFiftyValid + QLatin1Char('0'), false},
+                                           AcceptCase{"lower-case d", QStringLiteral("D5d0"), false},
+                                           AcceptCase{"another letter", QStringLiteral("D5A"), false},
+                                           AcceptCase{"full-width digit", QStringLiteral("D5０"), false},
+                                           AcceptCase{"full-width D", QStringLiteral("Ｄ9"), false},
+                                           AcceptCase{"hyphen", QStringLiteral("03-1234"), false},
+                                           AcceptCase{"blank", QStringLiteral("D5 D8"), false},
+                                           AcceptCase{"line break", QStringLiteral("D5\nD8"), false}));
+
+namespace {
+
+struct StepsCase
+{
+    QString procedure;
+    QStringList steps;
+};
+
+class ProcedureSteps : public ::testing::TestWithParam<StepsCase>
+{
+};
+
+} // namespace
+
+TEST_P(ProcedureSteps, explainsEachStepInWords)
+{
+    EXPECT_EQ(ProcedureStepTexts(GetParam().procedure), GetParam().steps)
+        << GetParam().procedure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureSteps,
+    ::testing::Values(StepsCase{QStringLiteral("D5D0D8"),
+                                {QStringLiteral("ONLINEを待つ"), QStringLiteral("1秒待つ"),
+                                 QStringLiteral("メッセージ送信")}},
+                      StepsCase{QStringLiteral("03,1234D0D1D8"),
+                                {QStringLiteral("03,1234をダイヤル"), QStringLiteral("6秒待つ"),
+                                 QStringLiteral("メッセージ送信")}},
+                      StepsCase{QStringLiteral("D4D6D7D9"),
+                                {QStringLiteral("ONLINEにする"), QStringLiteral("RINGを待つ"),
+                                 QStringLiteral("強制切断"), QStringLiteral("通報先電話番号送信")}},
+                      StepsCase{QStringLiteral("D2D2#1"),
+                                {QStringLiteral("20秒待つ"), QStringLiteral("#1をダイヤル")}},
+                      // Commands without meaning, and E, show nothing.
+                      StepsCase{QStringLiteral("D3EDX"), {}}, StepsCase{QString(), {}}));
