@@ -80,6 +80,7 @@ QByteArray DeviceModel::powerOn()
     m_powered = true;
     m_state = State::Line;
     m_buffer.clear();
+    m_silentLine.clear();
     switch (m_faults.modelCode) {
     case Faults::ModelCode::OtherVariant:
         return modelCode(m_variant == Variant::A ? Variant::F : Variant::A);
@@ -96,6 +97,7 @@ void DeviceModel::powerOff()
     m_powered = false;
     m_state = State::Line;
     m_buffer.clear();
+    m_silentLine.clear();
 }
 
 bool DeviceModel::setMemory(const QByteArray &memory)
