@@ -38,11 +38,13 @@ public:
 
     qint32 Count() const { return m_count; }
     qint32 Capacity() const { return m_capacity; }
+    // A capacity below Count would lose entries: such a request is left undone.
     void SetCapacity(qint32 capacity);
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool sorted);
     qint32 Duplicates() const { return m_duplicates; }
     void SetDuplicates(qint32 mode) { m_duplicates = mode; }
+    // A sorted list is sorted again under the rule, even when it did not change.
     void SetCaseSensitive(bool caseSensitive);
     // The read accessor of the case setting carries this name.
     bool CaseSecsitive() const { return m_caseSensitive; }
