@@ -1,0 +1,529 @@
+#include "TransferEngine.h"
+
+#include "ComuniStatus.h"
+#include "Cp932.h"
+#include "DeviceSettings.h"
+#include "Globals.h"
+#include "Preferences.h"
+#include "SysLog.h"
+#include "Toolkit.h"
+#include "TransferProtocol.h"
+#include "mdlComm.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTransferTitle = QStringLiteral("設定内容の転送");
+const QString kPortOpenTitle = QStringLiteral("ポートオープンエラー");
+const QString kTransferFailed = QStringLiteral("設定内容の転送に失敗しました。");
+const QString kRetryAfterOk = QStringLiteral("[OK]ボタンをクリックしてから再び転送処理を行ってください。");
+
+// How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
+constexpr int kIdleWaitMs = 5;
+// Line-watch ticks the cable wait allows (about 3.1 s).
+constexpr qint16 kCableTicks = 30;
+constexpr int kBlockSize = 32;
+constexpr int kFirstWrittenBlock = 0x20;
+
+QString fixedPortMessage()
+{
+    return QStringLiteral("選択されているポートは使用中、もしくは使用できません。") + kCrLf +
+           QStringLiteral("他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了"
+                          "して下さい。") +
+           kCrLf +
+           QStringLiteral("この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。");
+}
+
+QString noPortMessage()
+{
+    return QStringLiteral("ポートはすべて使用中、もしくは使用できません。") + kCrLf +
+           QStringLiteral("他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。") +
+           kCrLf + QStringLiteral("この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。");
+}
+
+void message(const QString &text, const QString &title)
+{
+    MsgBox(text, title, MsgButtons::Ok, MsgIcon::Information);
+}
+
+void log(const QString &title, const QString &comment)
+{
+    G_viewComuniStatus(title, comment);
+}
+
+// One character per received byte, as the device's replies are plain single-byte text.
+QString bytesText(std::span<const quint8> bytes)
+{
+    QString text;
+    for (quint8 byte : bytes)
+        text += cp932::decode(QByteArray(1, static_cast<char>(byte)));
+    return text;
+}
+
+} // namespace
+
+TransferEngine::TransferEngine(TransferFrontEnd *frontEnd, QObject *parent)
+    : QObject(parent), m_frontEnd(frontEnd)
+{
+    m_timer.setObjectName(QStringLiteral("tmr100ms"));
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &TransferEngine::LineWatchTick);
+}
+
+TransferEngine::~TransferEngine() = default;
+
+bool TransferEngine::Prepare()
+{
+    M_IsCanceled = false;
+    M_CommPort = 0;
+    M_WatchPort = GetComPort();
+    if (!GetComAuto() && G_CheckComm(M_WatchPort) == -1) {
+        message(fixedPortMessage(), kPortOpenTitle);
+        M_IsCanceled = true;
+    }
+    return !M_IsCanceled;
+}
+
+qint16 TransferEngine::BeginTransfer()
+{
+    clearComuniStatus();
+    log(QStringLiteral("日時"), LogNow().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    if (!M_IsReadMode)
+        log(QStringLiteral("機種"), model::typeName(G_ModelType));
+
+    m_autoDetect = GetComAuto();
+    if (m_autoDetect)
+        return ConnectDevice();
+
+    const qint16 port = M_WatchPort;
+    log(QStringLiteral("ポートオープン"), QString::number(port));
+    if (G_CommOpen(port) == -1) {
+        log(QStringLiteral("結果"), QStringLiteral("失敗"));
+        message(fixedPortMessage(), kPortOpenTitle);
+        if (m_frontEnd)
+            m_frontEnd->requestClose();
+        return kFailed;
+    }
+    log(QStringLiteral("結果"), QStringLiteral("成功"));
+    M_CommPort = port;
+    ConfigurePort(port);
+
+    if (waitForCable() != kDone)
+        return kFailed;
+    return ConnectDevice();
+}
+
+qint16 TransferEngine::ConnectDevice()
+{
+    return m_autoDetect ? detectDevice() : connectFixedPort();
+}
+
+qint16 TransferEngine::waitForCable()
+{
+    M_TickCount = 0;
+    m_timer.start();
+    for (;;) {
+        if (M_IsCtsOn)
+            return kDone;
+        if (M_IsCanceled)
+            return kFailed;
+        if (M_TickCount > kCableTicks) {
+            log(QStringLiteral("通信ケーブル"), QStringLiteral("接続エラー"));
+            showBottom(QStringLiteral("通信ケーブルを接続して下さい。"), LinkColour::Red);
+            message(QStringLiteral("通信ケーブルにパソコンと") + model::productName(G_ModelType) +
+                        QStringLiteral("が接続されていません。") + kCrLf + kRetryAfterOk,
+                    kTransferTitle);
+            return kFailed;
+        }
+        idle();
+    }
+}
+
+void TransferEngine::showWrongVariant(qint16 connected)
+{
+    log(QStringLiteral("エラー"), model::typeName(G_ModelType) + QStringLiteral("の接続"));
+    message(model::productName(connected) + QStringLiteral("が接続されています。") + kCrLf +
+                model::productName(G_ModelType) +
+                QStringLiteral("に接続しなおしてから再び転送処理を行ってください。"),
+            kTransferTitle);
+}
+
+qint16 TransferEngine::connectFixedPort()
+{
+    showBottom(QStringLiteral("本体の電源スイッチをONにして下さい。"), LinkColour::Black);
+    log(QStringLiteral("受信"), QStringLiteral("機種ｺｰﾄﾞ待ち"));
+    if (!WaitReceive(4))
+        return kFailed;
+    if (!receive(M_CommPort, 4))
+        return kFailed;
+    showBottom(QString(), LinkColour::Black);
+    const QString code = bytesText(std::span(bytRcv).first(3));
+    log(QStringLiteral("受信"), code);
+
+    if (code == QLatin1String("C1A")) {
+        if (G_ModelType == model::FType) {
+            showWrongVariant(model::AType);
+            return kFailed;
+        }
+    } else if (code == QLatin1String("C1F")) {
+        if (G_ModelType == model::AType) {
+            showWrongVariant(model::FType);
+            return kFailed;
+        }
+    } else {
+        log(QStringLiteral("エラー"), QStringLiteral("未知のコード受信"));
+        message(QStringLiteral("判別不可能な機種が接続されています。") + kCrLf +
+                    QStringLiteral("USBｹｰﾌﾞﾙを一旦抜いてから接続し直して再び転送処理を行ってください。"),
+                kTransferTitle);
+        return kFailed;
+    }
+    return transfer();
+}
+
+qint16 TransferEngine::detectDevice()
+{
+    std::vector<qint16> opened;
+    for (qint16 port = 1; port <= comm::kLastPort; ++port) {
+        // Ports without a device are passed over quietly: most of the nine never exist.
+        if (!CommPortPresent(port))
+            continue;
+        if (G_CommOpen(port) != -1) {
+            opened.push_back(port);
+            ConfigurePort(port);
+        }
+    }
+    if (opened.empty()) {
+        message(noPortMessage(), kPortOpenTitle);
+        return kFailed;
+    }
+
+    showBottom(QStringLiteral("本体の電源スイッチをONにして下さい。"), LinkColour::Black);
+    log(QStringLiteral("受信"), QStringLiteral("機種ｺｰﾄﾞ待ち"));
+    letUiRun();
+
+    bool found = false;
+    bool failed = false;
+    while (!found && !failed && !M_IsCanceled) {
+        for (qint16 port : opened) {
+            if (G_GetReceiveLength(port) >= 4) {
+                if (receive(port, 4)) {
+                    const QString code = bytesText(std::span(bytRcv).first(3));
+                    log(QStringLiteral("受信"), code);
+                    qint16 connected = 0;
+                    if (code == QLatin1String("C1A"))
+                        connected = model::AType;
+                    else if (code == QLatin1String("C1F"))
+                        connected = model::FType;
+                    if (connected != 0) {
+                        M_CommPort = port;
+                        const qint16 other = connected == model::AType ? model::FType : model::AType;
+                        if (G_ModelType == other && M_IsReadMode) {
+                            G_ModelType = connected;
+                        } else if (G_ModelType == other) {
+                            showWrongVariant(connected);
+                            failed = true;
+                        }
+                        found = !failed;
+                        break;
+                    }
+                }
+            }
+            if (M_IsCanceled)
+                break;
+            letUiRun();
+        }
+        if (!found && !failed && !M_IsCanceled)
+            idle();
+    }
+    if (failed)
+        M_CommPort = 0;
+    // A device that answered after the user cancelled is not kept: the window has already
+    // closed its port, so nothing would close this one.
+    if (M_IsCanceled)
+        M_CommPort = 0;
+    for (qint16 port : opened) {
+        if (port != M_CommPort)
+            G_CommClose(port);
+    }
+    if (M_IsCanceled || failed)
+        return kFailed;
+
+    M_WatchPort = M_CommPort;
+    if (waitForCable() != kDone)
+        return kFailed;
+    log(QStringLiteral("ポート自動検出"), QString::number(M_CommPort));
+    showBottom(QString(), LinkColour::Black);
+    return transfer();
+}
+
+qint16 TransferEngine::transfer()
+{
+    showBottom(QStringLiteral("設定内容を転送しています。"), LinkColour::Black);
+    showProgress(0);
+    const qint16 result = M_IsReadMode ? ReadFromDevice() : WriteToDevice();
+    if (result == kDone) {
+        showBottom(QStringLiteral("設定内容の転送が終了しました。"), LinkColour::Black);
+        showProgress(100);
+    }
+    return result;
+}
+
+qint16 TransferEngine::exchangeVersion()
+{
+    log(QStringLiteral("送信"), QStringLiteral("V"));
+    if (G_SendMsgByte(M_CommPort, QByteArrayLiteral("V\r")) != 0) {
+        ShowSendError(QStringLiteral("送信") + QStringLiteral("V"));
+        return kFailed;
+    }
+    if (!RcvLine()) {
+        if (m_lineOverflow) {
+            log(QStringLiteral("受信"), bytesText(bytRcv));
+            ShowSendError(QStringLiteral("受信") + QStringLiteral("V"));
+        }
+        return kFailed;
+    }
+    const QString reply = bytesText(std::span(bytRcv).first(static_cast<size_t>(m_lineLength - 1)));
+    log(QStringLiteral("受信"), reply);
+    if (!IsVersionSupported(ParseDeviceVersion(reply))) {
+        message(
+            QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください"),
+            kTransferTitle);
+        return kVersionRefused;
+    }
+    return kDone;
+}
+
+bool TransferEngine::buildImage(qint32 &length)
+{
+    length = MakeOutsideEEPROMData(bytData);
+    if (length >= eeprom::kDataAreaAt + 2 && length <= eeprom::kMaxLength)
+        return true;
+    // The builder has told the user why; an incomplete image is never sent or compared.
+    log(QStringLiteral("エラー"), QStringLiteral("設定データ作成"));
+    showBottom(kTransferFailed, LinkColour::Red);
+    message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
+    return false;
+}
+
+bool TransferEngine::receive(qint16 port, int count)
+{
+    return G_RcvMsgByte(port, bytRcv, static_cast<qint16>(count)) == count;
+}
+
+qint16 TransferEngine::readBlock(int address, const QString &sendFailure)
+{
+    log(QStringLiteral("送信"), QStringLiteral("RO") + BlockAddress(address));
+    if (G_SendMsgByte(M_CommPort, ReadRequest(address)) != 0) {
+        ShowSendError(sendFailure);
+        return kFailed;
+    }
+    if (!WaitReceive(kBlockSize) || !receive(M_CommPort, kBlockSize))
+        return kFailed;
+    G_viewComuniStatusBytes(QStringLiteral("受信"), std::span(bytRcv).first(kBlockSize));
+    return kDone;
+}
+
+qint16 TransferEngine::ReadFromDevice()
+{
+    const qint16 version = exchangeVersion();
+    if (version != kDone)
+        return version;
+    qint32 total = 0;
+    if (!buildImage(total))
+        return kFailed;
+
+    for (int address : {0x0000, 0x0020}) {
+        if (readBlock(address, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address)) !=
+            kDone)
+            return kFailed;
+        std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
+        showProgress(CalcProgress(address + kBlockSize, total));
+    }
+    // A length high byte of 0xFF is an empty device: nothing to parse.
+    if (bytData[0x21] == 0xFF)
+        return kDone;
+    SetVoiceLength(bytData);
+    const int length = bytData[0x21] * 256 + bytData[0x20];
+    if (length >= eeprom::kMaxLength)
+        return kDone;
+
+    for (int address = 0x40; address < length; address += kBlockSize) {
+        if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
+            return kFailed;
+        std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
+        showProgress(CalcProgress(address + kBlockSize, length));
+    }
+    SetDefaultSettings(G_Settings);
+    ReadOutsideEEPROMData(bytData);
+    return kDone;
+}
+
+qint16 TransferEngine::sendAndAcknowledge(const QByteArray &bytes)
+{
+    if (G_SendMsgByte(M_CommPort, bytes) != 0) {
+        ShowSendError(QStringLiteral("送信(書き込み)"));
+        return kFailed;
+    }
+    if (!WaitReceive(3) || !receive(M_CommPort, 3))
+        return kFailed;
+    log(QStringLiteral("受信"), QStringLiteral("OK"));
+    return kDone;
+}
+
+qint16 TransferEngine::WriteToDevice()
+{
+    qint32 total = 0;
+    if (!buildImage(total))
+        return kFailed;
+    const qint16 version = exchangeVersion();
+    if (version != kDone)
+        return version;
+
+    for (int address = kFirstWrittenBlock; address < total; address += kBlockSize) {
+        const auto image = std::span(bytData).subspan(static_cast<size_t>(address), kBlockSize);
+        const auto block = std::span(bytRcv).first(kBlockSize);
+        if (readBlock(address, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address)) !=
+            kDone)
+            return kFailed;
+        if (!std::equal(block.begin(), block.end(), image.begin())) {
+            log(QStringLiteral("送信"), QStringLiteral("WO") + BlockAddress(address));
+            if (sendAndAcknowledge(WriteRequest(address)) != kDone)
+                return kFailed;
+            G_viewComuniStatusBytes(QStringLiteral("送信"), image);
+            const QByteArray data(reinterpret_cast<const char *>(image.data()), kBlockSize);
+            if (sendAndAcknowledge(data) != kDone)
+                return kFailed;
+            if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
+                return kFailed;
+            if (!std::equal(block.begin(), block.end(), image.begin())) {
+                log(QStringLiteral("照合"), QStringLiteral("エラー"));
+                showBottom(kTransferFailed, LinkColour::Red);
+                message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
+                return kFailed;
+            }
+            log(QStringLiteral("照合"), QStringLiteral("正常"));
+        }
+        showProgress(CalcProgress(address + kBlockSize, total));
+    }
+    return kDone;
+}
+
+bool TransferEngine::RcvLine()
+{
+    m_lineOverflow = false;
+    m_lineLength = 0;
+    int count = 0;
+    for (;;) {
+        // A cancelled transfer does not touch the port again: the window has closed it.
+        if (M_IsCanceled)
+            return false;
+        bool gotByte = false;
+        if (G_GetReceiveLength(M_CommPort) > 0) {
+            quint8 byte = 0;
+            if (G_RcvMsgByte(M_CommPort, std::span(&byte, 1), 1) == 1) {
+                gotByte = true;
+                bytRcv[static_cast<size_t>(count++)] = byte;
+                if (byte == '\r') {
+                    m_lineLength = count;
+                    return true;
+                }
+                if (count == static_cast<int>(bytRcv.size())) {
+                    m_lineOverflow = true;
+                    return false;
+                }
+            }
+        }
+        if (!M_IsCtsOn || M_IsCanceled)
+            return false;
+        if (gotByte)
+            letUiRun();
+        else
+            idle();
+    }
+}
+
+bool TransferEngine::WaitReceive(qint32 n)
+{
+    for (;;) {
+        if (M_IsCanceled)
+            return false;
+        if (G_GetReceiveLength(M_CommPort) >= n)
+            return true;
+        if (!M_IsCtsOn)
+            return false;
+        idle();
+    }
+}
+
+void TransferEngine::LineWatchTick()
+{
+    if (M_IsCanceled)
+        return;
+    if (M_TickCount < 0)
+        M_TickCount = 0;
+    ++M_TickCount;
+    if (M_TickCount > 30000)
+        M_TickCount = 0;
+
+    if (G_CommHandle(M_WatchPort) != -1) {
+        qint16 cts = 0, dsr = 0, ring = 0, rlsd = 0;
+        if (G_GetCommModemStatus(M_WatchPort, cts, dsr, ring, rlsd) != 0 || cts != 1) {
+            if (m_frontEnd)
+                m_frontEnd->setCtsIndicator(LinkColour::Red);
+            M_IsCtsOn = false;
+        } else {
+            if (m_frontEnd)
+                m_frontEnd->setCtsIndicator(LinkColour::Green);
+            M_IsCtsOn = true;
+        }
+    }
+    if (m_frontEnd)
+        m_frontEnd->lineWatched();
+}
+
+void TransferEngine::ShowSendError(const QString &comment)
+{
+    log(QStringLiteral("エラー"), comment);
+    showBottom(kTransferFailed, LinkColour::Red);
+    message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
+}
+
+void TransferEngine::ClosePort()
+{
+    m_timer.stop();
+    if (M_CommPort == 0)
+        return;
+    const qint16 port = M_CommPort;
+    M_CommPort = 0;
+    log(QStringLiteral("ポートクローズ"), QString::number(port));
+    const qint16 result = G_CommClose(port);
+    log(QStringLiteral("ポートクローズ"), result == -1 ? QStringLiteral("失敗") : QStringLiteral("成功"));
+}
+
+void TransferEngine::showBottom(const QString &text, LinkColour colour)
+{
+    if (m_frontEnd && !M_IsCanceled)
+        m_frontEnd->showBottomMessage(text, colour);
+}
+
+void TransferEngine::showProgress(int percent)
+{
+    if (m_frontEnd && !M_IsCanceled)
+        m_frontEnd->showProgress(percent);
+}
+
+void TransferEngine::letUiRun()
+{
+    toolkit().processEvents();
+}
+
+void TransferEngine::idle()
+{
+    toolkit().processEvents();
+    if (!M_IsCanceled)
+        WaitForCommInput(kIdleWaitMs);
+}

@@ -1,0 +1,102 @@
+// The conversation with the device: finding its port, checking its variant and version, and
+// reading its memory into the current settings or writing the image of the current settings
+// into it, block by block, writing only blocks that differ and reading every written block back.
+//
+// The engine holds the transfer state of the wizard window and reaches that window only through
+// TransferFrontEnd, message boxes only through the toolkit seam. Every wait polls the port and
+// lets the user interface run, so the cancel button, the line watch and the closing of the
+// window are handled in the middle of a transfer.
+#pragma once
+
+#include "EepromImage.h"
+#include "TransferFrontEnd.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+class TransferEngine final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Results of the transfer operations.
+    static constexpr qint16 kDone = 0;
+    static constexpr qint16 kVersionRefused = 1;
+    static constexpr qint16 kFailed = -1;
+
+    // The front end is not owned; without one nothing is shown but the message boxes.
+    explicit TransferEngine(TransferFrontEnd *frontEnd = nullptr, QObject *parent = nullptr);
+    ~TransferEngine() override;
+    Q_DISABLE_COPY_MOVE(TransferEngine)
+
+    // Read from the device (true) or write to it (false); set before the transfer starts.
+    bool M_IsReadMode = false;
+    // Set by the cancel button; every wait ends when it is set.
+    bool M_IsCanceled = false;
+    // Port of the transfer; 0 = none.
+    qint16 M_CommPort = 0;
+    // Port whose CTS line the line watch follows; starts as the preferred port.
+    qint16 M_WatchPort = 0;
+    // CTS of M_WatchPort as of the last line-watch tick.
+    bool M_IsCtsOn = false;
+    // Line-watch ticks since the last timed wait started.
+    qint16 M_TickCount = 0;
+    // The memory image, indexed by device address.
+    std::array<quint8, eeprom::kBufferSize> bytData{};
+    // The reply buffer: model code, version line, one block or an acknowledgement.
+    std::array<quint8, 33> bytRcv{};
+
+    // The window's loading: takes the preferred port and, for a fixed port, checks that it can
+    // be opened (telling the user when not). False when the transfer cannot start (M_IsCanceled
+    // is then set).
+    bool Prepare();
+
+    // The whole transfer: 0 finished, 1 the device's version is not supported (already told),
+    // -1 failed or cancelled.
+    qint16 BeginTransfer();
+    qint16 ConnectDevice();
+    qint16 ReadFromDevice();
+    qint16 WriteToDevice();
+
+    // A reply line up to its CR into bytRcv; false when CTS went off, the user cancelled or the
+    // line does not fit bytRcv.
+    bool RcvLine();
+    // True once at least n bytes wait; false when CTS went off or the user cancelled.
+    bool WaitReceive(qint32 n);
+
+    // One tick of the 100 ms line watch (tmr100ms).
+    void LineWatchTick();
+    QTimer &tmr100ms() { return m_timer; }
+
+    // A failed step: the log line, the red bottom message and the transfer-failed message.
+    void ShowSendError(const QString &comment);
+
+    // The window's closing: stops the line watch and closes the transfer port, with its two
+    // log lines.
+    void ClosePort();
+
+private:
+    qint16 waitForCable();
+    qint16 connectFixedPort();
+    qint16 detectDevice();
+    qint16 transfer();
+    qint16 exchangeVersion();
+    qint16 readBlock(int address, const QString &sendFailure);
+    qint16 sendAndAcknowledge(const QByteArray &bytes);
+    bool buildImage(qint32 &length);
+    bool receive(qint16 port, int count);
+
+    void showWrongVariant(qint16 connected);
+    void showBottom(const QString &text, LinkColour colour);
+    void showProgress(int percent);
+    void letUiRun();
+    void idle();
+
+    TransferFrontEnd *m_frontEnd;
+    QTimer m_timer;
+    bool m_autoDetect = false;
+    bool m_lineOverflow = false;
+    int m_lineLength = 0;
+};

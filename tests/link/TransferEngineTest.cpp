@@ -1,0 +1,519 @@
+// The transfer engine through the real serial layer against the device simulator on a
+// pseudo-terminal.
+#include "TransferEngine.h"
+#include "ComuniStatus.h"
+#include "Cp932.h"
+#include "DeviceSettings.h"
+#include "EepromImage.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "Preferences.h"
+#include "ScriptedToolkit.h"
+#include "SysLog.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+#include "TransferProtocol.h"
+#include "mdlComm.h"
+
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 5, 7));
+const QString kTransferTitle = QStringLiteral("設定内容の転送");
+const QString kTransferFailed = QStringLiteral("設定内容の転送に失敗しました。\r\n"
+                                               "[OK]ボタンをクリックしてから再び転送処理を行ってください。");
+const QString kVersionRefused =
+    QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください");
+
+// Settings that use most of the image: numbers, procedures, callers, texts and odd timers.
+DeviceSettings sampleSettings()
+{
+    DeviceSettings s;
+    SetDefaultSettings(s, model::FType);
+    s.strSikibetu = QStringLiteral("本社倉庫");
+    // Texts of full-width characters, which the device stores without code tables.
+    for (int i = 1; i <= 12; ++i)
+        s.strMessage(i) = QStringLiteral("通報") + QChar(0xFF10 + i % 10) + QStringLiteral("が届きました");
+    s.strMessage(4).clear();
+    s.strTelNum(1) = QStringLiteral("0312345678");
+    s.strTelNum(2) = QStringLiteral("09011112222");
+    s.intTelType(1) = teltype::Voice;
+    s.intTelType(2) = teltype::RingHangUp;
+    s.strCenter(1) = QStringLiteral("D9");
+    s.strRecNumber(1) = QStringLiteral("0312345678");
+    s.strRecNumber(2) = QStringLiteral("0451234567");
+    s.blnMustCall(2) = true;
+    s.lngCT(1) = 700;
+    s.lngBlackOutTime = 3000;
+    s.intRegularTime = 12;
+    return s;
+}
+
+// Watches the step lines and runs an action on the first line that matches.
+class LineTrigger final : public DiagnosticsSink
+{
+public:
+    LineTrigger(QString line, std::function<void()> action)
+        : m_line(std::move(line)), m_action(std::move(action))
+    {
+        AttachDiagnosticsSink(this);
+    }
+    ~LineTrigger() override { DetachDiagnosticsSink(this); }
+    void statusLineAdded(const QString &line) override
+    {
+        if (m_action && line == m_line)
+            std::exchange(m_action, {})();
+    }
+    void statusCleared() override {}
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+private:
+    QString m_line;
+    std::function<void()> m_action;
+};
+
+class TransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCommPorts();
+        ResetDiagnostics();
+        SetLogClock([] { return kNow; });
+        G_DeviceVersion.clear();
+        G_Settings = sampleSettings();
+    }
+    void TearDown() override
+    {
+        ResetCommPorts();
+        ResetDiagnostics();
+    }
+
+    // Points COM3 (or every port, for detection) at the simulator.
+    void useSimulator(SimProcess &sim, bool autoDetect)
+    {
+        ASSERT_TRUE(sim.isReady());
+        MapPorts({{3, sim.linkPath()}});
+        SetComPort(3);
+        SetComAuto(autoDetect);
+    }
+
+    // One transfer as the wizard runs it: load, transfer, close.
+    qint16 transfer(bool readMode)
+    {
+        engine = std::make_unique<TransferEngine>(&frontEnd);
+        engine->M_IsReadMode = readMode;
+        if (!engine->Prepare())
+            return -99;
+        const qint16 result = engine->BeginTransfer();
+        engine->ClosePort();
+        return result;
+    }
+
+    QStringList logLines() const { return textfile::readLines(TransferLogPath()).value_or(QStringList()); }
+    QStringList linesStartingWith(const QString &prefix) const
+    {
+        return logLines().filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+    }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    RecordingFrontEnd frontEnd;
+    std::unique_ptr<TransferEngine> engine;
+};
+
+int blockCount(int length)
+{
+    return (length - 0x20 + 31) / 32;
+}
+
+TEST_F(TransferTest, writingToAFreshDeviceWritesAndVerifiesEveryBlock)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+
+    const int length = engine->bytData[0x20] + 256 * engine->bytData[0x21];
+    const int end = 0x20 + 32 * blockCount(length);
+    const QByteArray memory = sim.memory();
+    ASSERT_EQ(memory.size(), 4096);
+    EXPECT_EQ(memory.mid(0x20, end - 0x20),
+              QByteArray(reinterpret_cast<const char *>(engine->bytData.data()) + 0x20, end - 0x20));
+    EXPECT_EQ(memory.left(0x20), QByteArray(0x20, '\xFF')); // the device's own area is never written
+    EXPECT_EQ(sim.blocksWritten(), blockCount(length));
+    EXPECT_EQ(linesStartingWith(QStringLiteral("照合：正常")).size(), blockCount(length));
+    EXPECT_EQ(G_DeviceVersion, QStringLiteral("1.23"));
+
+    ASSERT_FALSE(frontEnd.bottom.isEmpty());
+    EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("設定内容の転送が終了しました。"));
+    EXPECT_EQ(frontEnd.progress.first(), 0);
+    EXPECT_EQ(frontEnd.progress.last(), 100);
+    EXPECT_TRUE(std::is_sorted(frontEnd.progress.begin(), frontEnd.progress.end()));
+    EXPECT_EQ(G_CommHandle(3), -1);
+}
+
+TEST_F(TransferTest, writingUnchangedSettingsOnlyReadsTheBlocks)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_EQ(transfer(false), 0);
+    const int written = sim.blocksWritten();
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_EQ(sim.blocksWritten(), written);
+    const int length = engine->bytData[0x20] + 256 * engine->bytData[0x21];
+    const QStringList steps = logLines().filter(QRegularExpression(QStringLiteral("^(送信|受信|照合)")));
+    // The version exchange, then one request and one reply per block, nothing else.
+    ASSERT_EQ(steps.size(), 4 + 2 * blockCount(length));
+    for (int i = 0; i < blockCount(length); ++i) {
+        EXPECT_EQ(steps[4 + 2 * i], QStringLiteral("送信：RO") + BlockAddress(0x20 + 32 * i));
+        EXPECT_TRUE(steps[5 + 2 * i].startsWith(QStringLiteral("受信：")));
+    }
+    EXPECT_TRUE(kit.boxes().isEmpty());
+}
+
+TEST_F(TransferTest, readingBackGivesTheWrittenSettings)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    const DeviceSettings written = G_Settings;
+    ASSERT_EQ(transfer(false), 0);
+
+    SetDefaultSettings(G_Settings, model::FType);
+    ASSERT_EQ(transfer(true), 0);
+    EXPECT_TRUE(kit.boxes().isEmpty());
+
+    // Equal images: every field the image carries came back (the others are the reader's losses).
+    std::array<quint8, eeprom::kBufferSize> expected{};
+    std::array<quint8, eeprom::kBufferSize> actual{};
+    const qint32 length = BuildEepromImage(written, expected);
+    ASSERT_EQ(BuildEepromImage(G_Settings, actual), length);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + length, actual.begin()));
+    EXPECT_EQ(G_Settings.strSikibetu, written.strSikibetu);
+    EXPECT_EQ(G_Settings.strMessage(1), written.strMessage(1));
+    EXPECT_EQ(G_Settings.strTelNum(2), written.strTelNum(2));
+    EXPECT_EQ(G_Settings.strRecNumber(2), written.strRecNumber(2));
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("機種")).isEmpty());
+}
+
+TEST_F(TransferTest, theTransferLogRecordsEveryStepLineForLine)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_EQ(transfer(false), 0);
+
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = BuildEepromImage(G_Settings, image);
+    QStringList expected = {
+        QStringLiteral("日時：2026/12/15 09:05"),
+        QStringLiteral("機種：Ｆタイプ"),
+        QStringLiteral("ポートオープン：3"),
+        QStringLiteral("結果：成功"),
+        QStringLiteral("受信：機種ｺｰﾄﾞ待ち"),
+        QStringLiteral("受信：C1F"),
+        QStringLiteral("送信：V"),
+        QStringLiteral("受信：123"),
+    };
+    for (int address = 0x20; address < length; address += 32) {
+        const QString block = BytesToHex(std::span(image).subspan(static_cast<size_t>(address), 32));
+        const QString ro = QStringLiteral("送信：RO") + BlockAddress(address);
+        expected << ro << QStringLiteral("受信：") + QStringLiteral("FF").repeated(32)
+                 << QStringLiteral("送信：WO") + BlockAddress(address) << QStringLiteral("受信：OK")
+                 << QStringLiteral("送信：") + block << QStringLiteral("受信：OK") << ro
+                 << QStringLiteral("受信：") + block << QStringLiteral("照合：正常");
+    }
+    expected << QStringLiteral("ポートクローズ：3") << QStringLiteral("ポートクローズ：成功");
+
+    EXPECT_EQ(folder.readBytes(QStringLiteral("転送LOG.TXT")), textfile::encodeLines(expected));
+    EXPECT_EQ(ComuniStatusText(), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+TEST_F(TransferTest, aNewTransferStartsANewLog)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_EQ(transfer(true), 0);
+    ASSERT_EQ(transfer(true), 0);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("日時：")).size(), 1);
+    EXPECT_EQ(logLines().first(), QStringLiteral("日時：2026/12/15 09:05"));
+}
+
+struct VariantCase
+{
+    bool readMode;
+    bool autoDetect;
+};
+
+class WrongVariant : public TransferTest, public ::testing::WithParamInterface<VariantCase>
+{
+};
+
+TEST_P(WrongVariant, endsTheTransferUnlessADetectedReadAdoptsTheDevice)
+{
+    const VariantCase c = GetParam();
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A")});
+    useSimulator(sim, c.autoDetect);
+    G_ModelType = model::FType;
+
+    const qint16 result = transfer(c.readMode);
+    EXPECT_EQ(G_CommHandle(3), -1);
+    if (c.readMode && c.autoDetect) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(G_ModelType, model::AType);
+        EXPECT_TRUE(kit.boxes().isEmpty());
+        EXPECT_EQ(linesStartingWith(QStringLiteral("ポート自動検出：")),
+                  QStringList{QStringLiteral("ポート自動検出：3")});
+        return;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(G_ModelType, model::FType);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text,
+              QStringLiteral("Corvane 7Aが接続されています。\r\n"
+                             "Corvane 7Fに接続しなおしてから再び転送処理を行ってください。"));
+    EXPECT_EQ(kit.boxes()[0].title, kTransferTitle);
+    EXPECT_EQ(kit.boxes()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("エラー")),
+              QStringList{QStringLiteral("エラー：Ｆタイプの接続")});
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("送信")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WrongVariant,
+                         ::testing::Values(VariantCase{false, false}, VariantCase{false, true},
+                                           VariantCase{true, false}, VariantCase{true, true}));
+
+TEST_F(TransferTest, anATypeToolNamesTheFTypeDeviceItFound)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    G_ModelType = model::AType;
+    G_Settings.intModelType = model::AType;
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral("Corvane 7Fが接続されています。\r\n"
+                                         "Corvane 7Aに接続しなおしてから再び転送処理を行ってください。")});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("機種")), QStringList{QStringLiteral("機種：Ａタイプ")});
+}
+
+TEST_F(TransferTest, anUnknownModelCodeOnAFixedPortEndsTheTransfer)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_TRUE(sim.command(QStringLiteral("fault unknown-model")).startsWith(QLatin1String("OK")));
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(), QStringList{QStringLiteral(
+                                  "判別不可能な機種が接続されています。\r\n"
+                                  "USBｹｰﾌﾞﾙを一旦抜いてから接続し直して再び転送処理を行ってください。")});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("受信：C")), QStringList{QStringLiteral("受信：C1X")});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("エラー")),
+              QStringList{QStringLiteral("エラー：未知のコード受信")});
+}
+
+TEST_F(TransferTest, anUnknownModelCodeDuringDetectionIsPassedOver)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, true);
+    ASSERT_TRUE(sim.command(QStringLiteral("fault unknown-model")).startsWith(QLatin1String("OK")));
+    // The tool keeps waiting after the unknown code; the user gives up.
+    LineTrigger cancel(QStringLiteral("受信：C1X"),
+                       [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("エラー")).isEmpty());
+    EXPECT_EQ(G_CommHandle(3), -1);
+}
+
+struct VersionCase
+{
+    const char *reply;
+    qint16 result;
+    const char *version;
+};
+
+class DeviceVersion : public TransferTest, public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(DeviceVersion, isAcceptedFrom100To199)
+{
+    const VersionCase c = GetParam();
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--version"), QString::fromLatin1(c.reply)});
+    useSimulator(sim, false);
+
+    EXPECT_EQ(transfer(true), c.result);
+    EXPECT_EQ(G_DeviceVersion, QString::fromLatin1(c.version));
+    EXPECT_EQ(linesStartingWith(QStringLiteral("受信：") + QString::fromLatin1(c.reply)).size(), 1);
+    if (c.result == 0) {
+        EXPECT_TRUE(kit.boxes().isEmpty());
+    } else {
+        ASSERT_EQ(kit.boxes().size(), 1);
+        EXPECT_EQ(kit.boxes()[0].text, kVersionRefused);
+        EXPECT_EQ(kit.boxes()[0].title, kTransferTitle);
+        EXPECT_TRUE(linesStartingWith(QStringLiteral("送信：RO")).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, DeviceVersion,
+                         ::testing::Values(VersionCase{"123", 0, "1.23"}, VersionCase{"200", 1, "2.00"},
+                                           VersionCase{"12A", 1, ""}, VersionCase{"099", 1, "0.99"}));
+
+TEST_F(TransferTest, aBlockThatReadsBackDifferentEndsTheWrite)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_TRUE(sim.command(QStringLiteral("fault verify-mismatch 0040")).startsWith(QLatin1String("OK")));
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(), QStringList{kTransferFailed});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("照合")),
+              (QStringList{QStringLiteral("照合：正常"), QStringLiteral("照合：エラー")}));
+    EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).last(), QStringLiteral("送信：RO0040"));
+    ASSERT_FALSE(frontEnd.bottom.isEmpty());
+    EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("設定内容の転送に失敗しました。"));
+    EXPECT_EQ(frontEnd.bottom.last().colour, LinkColour::Red);
+    // The block before the faulty one stays written.
+    EXPECT_EQ(sim.memory().mid(0x20, 32),
+              QByteArray(reinterpret_cast<const char *>(engine->bytData.data()) + 0x20, 32));
+}
+
+TEST_F(TransferTest, aDeviceThatHangsUpMidTransferFailsTheTransferWithoutHanging)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_TRUE(sim.command(QStringLiteral("fault hangup-after 3")).startsWith(QLatin1String("OK")));
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    ASSERT_FALSE(frontEnd.cts.isEmpty());
+    EXPECT_EQ(frontEnd.cts.last(), LinkColour::Red);
+    EXPECT_FALSE(engine->M_IsCtsOn);
+    EXPECT_EQ(logLines().mid(logLines().size() - 2),
+              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+}
+
+TEST_F(TransferTest, cancellingWhileWaitingForTheModelCodeClosesEveryDetectionPort)
+{
+    SimProcess sim; // switched off: no model code comes
+    PtyPair other;
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{3, sim.linkPath()}, {5, other.slavePath()}});
+    SetComAuto(true);
+    LineTrigger cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"),
+                       [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_EQ(G_CommHandle(5), -1);
+    EXPECT_EQ(engine->M_CommPort, 0);
+    for (const QString &path : {sim.linkPath(), other.slavePath()}) {
+        QSerialPort probe(path);
+        EXPECT_TRUE(probe.open(QIODevice::ReadWrite)) << path.toStdString();
+    }
+    EXPECT_TRUE(kit.boxes().isEmpty());
+}
+
+TEST_F(TransferTest, aVersionReplyTooLongForTheBufferFailsTheTransfer)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    ASSERT_TRUE(sim.command(QStringLiteral("fault long-version")).startsWith(QLatin1String("OK")));
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(), QStringList{kTransferFailed});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("エラー")), QStringList{QStringLiteral("エラー：受信V")});
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("送信：RO")).isEmpty());
+}
+
+TEST_F(TransferTest, settingsThatCannotBeBuiltAreNeverSent)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    G_Settings.intRegularTime = 300;
+
+    EXPECT_EQ(transfer(false), -1);
+    ASSERT_EQ(kit.boxes().size(), 2);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定")); // the builder's own report
+    EXPECT_EQ(kit.boxes()[1].text, kTransferFailed);
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("送信")).isEmpty());
+    EXPECT_EQ(sim.blocksWritten(), 0);
+}
+
+TEST_F(TransferTest, aLineThatStaysDownEndsTheCableWait)
+{
+    PtyPair line;
+    MapPorts({{3, line.slavePath()}});
+    SetComPort(3);
+    SetComAuto(false);
+    LineTrigger pullCable(QStringLiteral("結果：成功"), [&line] { line.hangUp(); });
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral("通信ケーブルにパソコンとCorvane 7Fが接続されていません。\r\n"
+                                         "[OK]ボタンをクリックしてから再び転送処理を行ってください。")});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("通信ケーブル")),
+              QStringList{QStringLiteral("通信ケーブル：接続エラー")});
+    ASSERT_FALSE(frontEnd.bottom.isEmpty());
+    EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("通信ケーブルを接続して下さい。"));
+    EXPECT_EQ(frontEnd.bottom.last().colour, LinkColour::Red);
+}
+
+TEST_F(TransferTest, aFixedPortThatCannotBeOpenedClosesTheWindow)
+{
+    const QString message = QStringLiteral(
+        "選択されているポートは使用中、もしくは使用できません。\r\n"
+        "他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了して下さい。\r\n"
+        "この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。");
+    PtyPair line;
+    MapPorts({{3, line.slavePath()}});
+    SetComPort(3);
+    SetComAuto(false);
+
+    // Free when the window loads, taken by another program before the transfer starts.
+    TransferEngine engine(&frontEnd);
+    ASSERT_TRUE(engine.Prepare());
+    QSerialPort other(line.slavePath());
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    EXPECT_EQ(engine.BeginTransfer(), -1);
+    EXPECT_EQ(frontEnd.closeRequests, 1);
+    ASSERT_EQ(kit.boxes().size(), 2);
+    EXPECT_TRUE(kit.boxes()[0].text.startsWith(QStringLiteral("5:アクセスは拒否されました。")));
+    EXPECT_EQ(kit.boxes()[1].text, message);
+    EXPECT_EQ(kit.boxes()[1].title, QStringLiteral("ポートオープンエラー"));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("日時：2026/12/15 09:05"), QStringLiteral("機種：Ｆタイプ"),
+                           QStringLiteral("ポートオープン：3"), QStringLiteral("結果：失敗")}));
+
+    // Already busy when the window loads: the transfer cannot start at all.
+    kit.clear();
+    TransferEngine later(&frontEnd);
+    EXPECT_FALSE(later.Prepare());
+    EXPECT_TRUE(later.M_IsCanceled);
+    EXPECT_EQ(kit.boxTexts(), QStringList{message});
+}
+
+TEST_F(TransferTest, detectionWithoutAnyPortTellsTheUser)
+{
+    MapPorts({});
+    SetComAuto(true);
+    EXPECT_EQ(transfer(true), -1);
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral(
+                  "ポートはすべて使用中、もしくは使用できません。\r\n"
+                  "他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。\r\n"
+                  "この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。")});
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("ポートオープンエラー"));
+}
+
+} // namespace
