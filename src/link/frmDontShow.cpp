@@ -1,0 +1,179 @@
+#include "frmDontShow.h"
+
+#include "EepromImage.h"
+#include "SettingsDump.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+frmDontShow *g_window = nullptr;
+
+QString shownText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QLabel *label(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPlainTextEdit *textBox(const char *name, bool wrap, QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (!wrap) {
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    return box;
+}
+
+} // namespace
+
+VoiceGraph::VoiceGraph(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture1"));
+    setFixedSize(320, 152);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void VoiceGraph::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    const VoiceLengths lengths = CurrentVoiceLengths();
+    const QColor divider = palette().color(QPalette::Button);
+    for (int k = 0; k < kVoiceSlots; ++k) {
+        const QRect bar = VoiceBarRect(k, lengths[static_cast<size_t>(k)], w, h);
+        if (!bar.isEmpty())
+            painter.fillRect(bar, Qt::black);
+        const int left = VoiceSlotLeft(k, w);
+        painter.setPen(divider);
+        painter.drawLine(left, 0, left, h);
+    }
+}
+
+frmDontShow::frmDontShow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmDontShow"));
+    setWindowTitle(QStringLiteral("非表示用フォーム"));
+
+    txtSendValue = textBox("txtSendValue", true, this);
+    txtComuniStatus = textBox("txtComuniStatus", true, this);
+    txtLog = textBox("txtLog", false, this);
+    Picture1 = new VoiceGraph(this);
+    cmdDelComuniMemo = new QPushButton(QStringLiteral("通信ログ削除"), this);
+    cmdDelComuniMemo->setObjectName(QStringLiteral("cmdDelComuniMemo"));
+    cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(label("Label1", QStringLiteral("送信コード"), this), 0, 0);
+    grid->addWidget(txtSendValue, 1, 0);
+    grid->addWidget(label("Label3", QStringLiteral("通信プロセス"), this), 0, 1);
+    grid->addWidget(txtComuniStatus, 1, 1);
+    grid->addWidget(label("Label5", QStringLiteral("記録済みのログ"), this), 2, 0);
+    grid->addWidget(txtLog, 3, 0);
+    grid->addWidget(label("Label2", QStringLiteral("録音音声"), this), 2, 1);
+    grid->addWidget(Picture1, 3, 1, Qt::AlignLeft | Qt::AlignTop);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdDelComuniMemo);
+    buttons->addWidget(cmdClose);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    txtSendValue->setMinimumSize(360, 260);
+    txtComuniStatus->setMinimumSize(360, 260);
+    txtLog->setMinimumSize(360, 152);
+
+    connect(cmdDelComuniMemo, &QPushButton::clicked, this, [] { clearComuniStatus(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
+
+    // The steps so far, then every later change.
+    txtComuniStatus->setPlainText(shownText(ComuniStatusText()));
+    AttachDiagnosticsSink(this);
+    g_window = this;
+    SetImageErrorHook([] { G_showLogMsg(); });
+
+    ShowSettingsDump();
+    G_showLogMsg();
+    setFixedSize(sizeHint());
+}
+
+frmDontShow::~frmDontShow()
+{
+    SetImageErrorHook({});
+    DetachDiagnosticsSink(this);
+    if (g_window == this)
+        g_window = nullptr;
+}
+
+void frmDontShow::ShowSettingsDump()
+{
+    txtSendValue->setPlainText(shownText(CurrentSettingsDump()));
+}
+
+void frmDontShow::statusLineAdded(const QString &line)
+{
+    txtComuniStatus->moveCursor(QTextCursor::End);
+    txtComuniStatus->insertPlainText(line + QLatin1Char('\n'));
+}
+
+void frmDontShow::statusCleared()
+{
+    txtComuniStatus->clear();
+}
+
+void frmDontShow::voiceLengthsChanged()
+{
+    Picture1->update();
+}
+
+void frmDontShow::logMessagesShown(const QStringList &messages)
+{
+    QString text;
+    for (const QString &message : messages)
+        text += message + QLatin1Char('\n');
+    txtLog->setPlainText(text);
+}
+
+bool frmDontShow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        ShowSettingsDump();
+    return QWidget::event(event);
+}
+
+frmDontShow *DiagnosticsWindow()
+{
+    return g_window;
+}
+
+void ShowDiagnosticsWindow(QWidget *owner)
+{
+    frmDontShow *window = g_window;
+    if (!window)
+        return;
+    if (owner && !window->isVisible()) {
+        const QRect frame = owner->frameGeometry();
+        window->move(frame.center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
