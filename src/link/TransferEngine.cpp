@@ -76,12 +76,22 @@ TransferEngine::TransferEngine(TransferFrontEnd *frontEnd, QObject *parent)
 
 TransferEngine::~TransferEngine() = default;
 
+bool TransferEngine::usesDetection() const
+{
+    return m_portChoice ? m_portChoice->autoDetect : GetComAuto();
+}
+
+qint16 TransferEngine::preferredPort() const
+{
+    return m_portChoice && !m_portChoice->autoDetect ? m_portChoice->port : GetComPort();
+}
+
 bool TransferEngine::Prepare()
 {
     M_IsCanceled = false;
     M_CommPort = 0;
-    M_WatchPort = GetComPort();
-    if (!GetComAuto() && G_CheckComm(M_WatchPort) == -1) {
+    M_WatchPort = preferredPort();
+    if (!usesDetection() && G_CheckComm(M_WatchPort) == -1) {
         message(fixedPortMessage(), kPortOpenTitle);
         M_IsCanceled = true;
     }
@@ -95,7 +105,7 @@ qint16 TransferEngine::BeginTransfer()
     if (!M_IsReadMode)
         log(QStringLiteral("機種"), model::typeName(G_ModelType));
 
-    m_autoDetect = GetComAuto();
+    m_autoDetect = usesDetection();
     if (m_autoDetect)
         return ConnectDevice();
 

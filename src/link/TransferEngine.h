@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class TransferEngine final : public QObject
 {
@@ -53,6 +54,16 @@ public:
     // is then set).
     bool Prepare();
 
+    // The port of this transfer when the stored preferences are not to decide (the command line's
+    // --port N and --auto): detection, or the given fixed port. Set before Prepare; nothing, the
+    // default, leaves the choice to the preferences.
+    struct PortChoice
+    {
+        bool autoDetect = false;
+        qint16 port = 0;
+    };
+    void SetPortChoice(std::optional<PortChoice> choice) { m_portChoice = choice; }
+
     // The whole transfer: 0 finished, 1 the device's version is not supported (already told),
     // -1 failed or cancelled.
     qint16 BeginTransfer();
@@ -78,6 +89,8 @@ public:
     void ClosePort();
 
 private:
+    bool usesDetection() const;
+    qint16 preferredPort() const;
     qint16 waitForCable();
     qint16 connectFixedPort();
     qint16 detectDevice();
@@ -97,6 +110,7 @@ private:
     TransferFrontEnd *m_frontEnd;
     QTimer m_timer;
     bool m_autoDetect = false;
+    std::optional<PortChoice> m_portChoice;
     bool m_lineOverflow = false;
     int m_lineLength = 0;
 };
