@@ -1,15 +1,68 @@
 #include "frmCV7F.h"
 
 #include "Caption.h"
+#include "CharKinds.h"
+#include "DestinationsPage.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "OptionsPage.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "ReferenceLists.h"
+#include "ComuniStatus.h"
+#include "TransferProtocol.h"
+#include "SettingsFile.h"
+#include "SysLog.h"
+#include "Toolkit.h"
+#include "VbError.h"
+#include "frmAbout.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("CV7F設定");
+const QString kErrorSource = QStringLiteral("frmCV7.");
+
+// A run-time failure the window did not foresee, with what ReportError needs.
+struct Failure
+{
+    qint32 number = 0;
+    QString description;
+};
+
+Failure failureOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VbError &e) {
+        return {e.number, e.description};
+    } catch (const std::exception &e) {
+        return {0, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {0, QStringLiteral("unknown error")};
+    }
+}
+
+bool isDiagnosticsKey(const QKeyEvent *key)
+{
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return key->key() == Qt::Key_D && (key->modifiers() & held) == (Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+} // namespace
 
 frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent)
 {
@@ -19,18 +72,36 @@ frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent)
     blnFormReady = false;
     intLastTab = 1;
 
+    LoadProcedureStrings();
+    LoadAnswerLists();
+    LoadNgNumbers();
+
     buildControls();
     buildMenus();
     UpdateCaption();
+    m_lblProsessMsg->setText(InstructionText());
+    LoadCharKinds();
 
+    LoadRecentFiles();
+    ShowRecentFiles();
+
+    NewSettings();
+    ShowRecord();
+    G_SavedSettings = G_Settings;
     blnFormReady = true;
     TabStrip1_Click();
+
+    // Key preview: the window sees key presses before the focused control does.
+    qApp->installEventFilter(this);
 }
 
 frmCV7F::~frmCV7F() = default;
 
 void frmCV7F::buildControls()
 {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     auto *layout = new QVBoxLayout(central);
@@ -42,10 +113,11 @@ void frmCV7F::buildControls()
     yellow.setColor(QPalette::Window, QColor(255, 255, 192));
     m_Label4->setPalette(yellow);
     auto *messageLayout = new QHBoxLayout(m_Label4);
+    messageLayout->setContentsMargins(4, 4, 4, 4);
     m_lblProsessMsg = new QLabel(m_Label4);
     m_lblProsessMsg->setObjectName(QStringLiteral("lblProsessMsg"));
     m_lblProsessMsg->setFrameShape(QFrame::Box);
-    m_lblProsessMsg->setWordWrap(true);
+    m_lblProsessMsg->setMargin(4);
     messageLayout->addWidget(m_lblProsessMsg);
 
     m_lblVersion = new QLabel(QStringLiteral("???"), central);
@@ -58,7 +130,7 @@ void frmCV7F::buildControls()
     m_TabStrip1->addTab(QStringLiteral("通報先の設定"));
     m_TabStrip1->addTab(QStringLiteral("全体の設定"));
     m_TabStrip1->setExpanding(false);
-    connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    m_TabStrip1->setDrawBase(false);
 
     m_pages = new QStackedWidget(central);
     m_pages->setObjectName(QStringLiteral("pageStack"));
@@ -70,17 +142,87 @@ void frmCV7F::buildControls()
         pageLayout->setContentsMargins(0, 0, 0, 0);
         m_pages->addWidget(m_Picture1[i]);
     }
+    m_destinations = new DestinationsPage(m_Picture1[0]);
+    m_Picture1[0]->layout()->addWidget(m_destinations);
+    m_options = new OptionsPage(m_Picture1[1]);
+    m_Picture1[1]->layout()->addWidget(m_options);
+    m_destinations->requestRefresh = [this] { RefreshPage(); };
+    m_destinations->requestShowRecord = [this] {
+        ShowRecord();
+        RefreshPage();
+    };
+    m_options->requestRefresh = [this] { RefreshPage(); };
+
+    auto *versionRow = new QHBoxLayout;
+    versionRow->addWidget(m_TabStrip1, 0, Qt::AlignBottom);
+    versionRow->addStretch(1);
+    versionRow->addWidget(m_lblVersion, 0, Qt::AlignBottom);
 
     layout->addWidget(m_Label4);
-    layout->addWidget(m_lblVersion);
-    layout->addWidget(m_TabStrip1);
+    layout->addLayout(versionRow);
+    layout->setSpacing(2);
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
+
+    // A fixed single border: the window keeps the size its contents ask for.
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+}
+
+QAction *frmCV7F::addCommand(QMenu *menu, const char *name, const QString &caption, void (frmCV7F::*command)())
+{
+    auto *action = new QAction(caption, menu);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, command);
+    menu->addAction(action);
+    return action;
 }
 
 void frmCV7F::buildMenus()
 {
-    menuBar()->setObjectName(QStringLiteral("menuBar"));
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu *file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    addCommand(file, "mnuNewConfigFile", QStringLiteral("新規作成(&N)"), &frmCV7F::mnuNewConfigFile_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addCommand(file, "mnuOpenConfigFile", QStringLiteral("設定ファイルを開く(&O)..."),
+               &frmCV7F::mnuOpenConfigFile_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    addCommand(file, "mnuOverwriteFile", QStringLiteral("上書き保存(&S)"), &frmCV7F::mnuOverwriteFile_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addCommand(file, "mnuMakeConfigFile", QStringLiteral("名前を付けて保存(&A)..."),
+               &frmCV7F::mnuMakeConfigFile_Click);
+    addCommand(file, "mnuReadTransFile", QStringLiteral("本体から設定を読み込む(&R)..."),
+               &frmCV7F::mnuReadTransFile_Click);
+    addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);
+    addCommand(file, "mnuEndOfApp", QStringLiteral("終了(&X)"), &frmCV7F::mnuEndOfApp_Click);
+    m_mnuSep1 = file->addSeparator();
+    m_mnuSep1->setObjectName(QStringLiteral("mnuSep1"));
+    for (int i = 0; i < kRecentEntries; ++i) {
+        m_mnuFileRef[i] = new QAction(file);
+        m_mnuFileRef[i]->setObjectName(QStringLiteral("mnuFileRef(%1)").arg(i));
+        connect(m_mnuFileRef[i], &QAction::triggered, this, [this, i] { mnuFileRef_Click(i); });
+        file->addAction(m_mnuFileRef[i]);
+    }
+
+    // Entries without a menu of their own run their command when chosen.
+    auto *send = new QAction(QStringLiteral("設定ﾃﾞｰﾀ転送(&R)"), bar);
+    send->setObjectName(QStringLiteral("mnuSendData"));
+    connect(send, &QAction::triggered, this, &frmCV7F::mnuSendData_Click);
+    bar->addAction(send);
+    auto *port = new QAction(QStringLiteral("通信ﾎﾟｰﾄ設定(&O)"), bar);
+    port->setObjectName(QStringLiteral("mnuSelPort"));
+    connect(port, &QAction::triggered, this, &frmCV7F::mnuSelPort_Click);
+    bar->addAction(port);
+
+    QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
+    addCommand(help, "mnuViewVersion", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), &frmCV7F::mnuViewVersion_Click);
 }
 
 QWidget *frmCV7F::Picture1(int index) const
@@ -100,4 +242,263 @@ void frmCV7F::TabStrip1_Click()
         m_Picture1[i]->setEnabled(i == selected);
     m_pages->setCurrentIndex(selected);
     intLastTab = static_cast<qint16>(selected + 1);
+    m_options->tabSelected();
+    RefreshPage();
+}
+
+// ---- unsaved changes, files -------------------------------------------------------------------
+
+int frmCV7F::ConfirmSave()
+{
+    try {
+        if (!IsSettingsChanged())
+            return 0;
+        const MsgResult answer =
+            MsgBox(QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？"),
+                   QStringLiteral("設定内容の保存"), MsgButtons::YesNoCancel, MsgIcon::Question);
+        switch (answer) {
+        case MsgResult::Yes:
+            // The user asked to keep the changes: when they were not stored, the command that
+            // would replace them must not go on.
+            return saveFile() ? 1 : -1;
+        case MsgResult::No:
+            return 0;
+        default:
+            return -1;
+        }
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return -1;
+    }
+}
+
+FileDialogRequest frmCV7F::fileDialogRequest(bool save) const
+{
+    FileDialogRequest request;
+    request.save = save;
+    request.title = save ? QStringLiteral("名前をつけて保存") : QStringLiteral("ﾌｧｲﾙを開く");
+    request.filter = kSettingsFileFilter;
+    request.defaultExtension = kSettingsFileExtension;
+    if (!G_SettingsPath.trimmed().isEmpty())
+        request.fileName = G_SettingsPath;
+    return request;
+}
+
+void frmCV7F::mnuNewConfigFile_Click()
+{
+    G_DeviceVersion.clear();
+    if (ConfirmSave() == -1)
+        return;
+    NewSettings();
+    ShowRecord();
+    G_SavedSettings = G_Settings;
+    RefreshPage();
+}
+
+void frmCV7F::mnuOpenConfigFile_Click()
+{
+    if (ConfirmSave() == -1)
+        return;
+    const std::optional<QString> chosen = toolkit().fileDialog(fileDialogRequest(false));
+    if (!chosen)
+        return;
+    openChosenFile(*chosen);
+}
+
+void frmCV7F::mnuFileRef_Click(int index)
+{
+    if (index < 0 || index >= RecentFiles.Count())
+        return;
+    const QString path = RecentFiles.Strings(index);
+    if (ConfirmSave() == -1)
+        return;
+    openChosenFile(path);
+}
+
+void frmCV7F::openChosenFile(const QString &path)
+{
+    if (OpenSettingsFile(path))
+        RefreshPage();
+    else
+        MsgBox(path + QStringLiteral("は開けませんでした"), kMainTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+bool frmCV7F::OpenSettingsFile(const QString &path)
+{
+    WaitCursor wait;
+    try {
+        if (ReadSettingsFile(path) != 0)
+            return false;
+        G_SettingsPath = path;
+        G_ModelType = G_Settings.intModelType;
+        LoadAnswerLists();
+        LoadProcedureStrings();
+        UpdateCaption();
+        ShowRecord();
+        // Taken after the record is shown: what showing changes is not an edit of the user's.
+        G_SavedSettings = G_Settings;
+        AddRecentFile(path);
+        ShowRecentFiles();
+        return true;
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return false;
+    }
+}
+
+bool frmCV7F::saveFile()
+{
+    if (G_SettingsPath.isEmpty() || !FileExists(G_SettingsPath))
+        return saveFileAs();
+    WaitCursor wait;
+    if (!writeFile(G_SettingsPath, true))
+        return false;
+    G_SavedSettings = G_Settings;
+    return true;
+}
+
+bool frmCV7F::saveFileAs()
+{
+    const std::optional<QString> chosen = toolkit().fileDialog(fileDialogRequest(true));
+    if (!chosen)
+        return false;
+    WaitCursor wait;
+    if (!writeFile(*chosen, false))
+        return false;
+    try {
+        G_SettingsPath = *chosen;
+        UpdateCaption();
+        G_SavedSettings = G_Settings;
+        AddRecentFile(*chosen);
+        ShowRecentFiles();
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+    }
+    return true;
+}
+
+bool frmCV7F::writeFile(QString path, bool overwrite)
+{
+    // A write that fails has said why in its own box; a declined one needs no word.
+    try {
+        return WriteSettingsFile(path, overwrite) == 0;
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return false;
+    }
+}
+
+void frmCV7F::reportUnexpected(qint32 number, const QString &description)
+{
+    toolkit().setWaitCursor(false);
+    ReportError(number, description, kErrorSource, 0);
+    G_showLogMsg();
+}
+
+void frmCV7F::AddRecentFile(const QString &path)
+{
+    for (qint32 at = RecentFiles.IndexOf(path); at >= 0; at = RecentFiles.IndexOf(path))
+        RecentFiles.Delete(at);
+    RecentFiles.Insert(0, path);
+    while (RecentFiles.Count() > kRecentEntries)
+        RecentFiles.Delete(RecentFiles.Count() - 1);
+}
+
+void frmCV7F::ShowRecentFiles()
+{
+    m_mnuSep1->setVisible(false);
+    for (QAction *entry : m_mnuFileRef)
+        entry->setVisible(false);
+    const int count = std::min<int>(RecentFiles.Count(), kRecentEntries);
+    for (int i = 0; i < count; ++i) {
+        m_mnuFileRef[i]->setText(RecentEntryCaption(i, RecentFiles.Strings(i)));
+        m_mnuFileRef[i]->setVisible(true);
+        m_mnuSep1->setVisible(true);
+    }
+}
+
+// ---- device, auxiliary windows -----------------------------------------------------------------
+
+void frmCV7F::mnuReadTransFile_Click()
+{
+    // A successful read replaces the record: pending changes get their question first.
+    if (ConfirmSave() == -1)
+        return;
+    // TODO wizard
+}
+
+void frmCV7F::DataReaded()
+{
+    // TODO
+    RefreshPage();
+}
+
+void frmCV7F::DataWrited()
+{
+    RefreshPage();
+}
+
+void frmCV7F::mnuSendData_Click()
+{
+    // TODO transfer command
+}
+
+void frmCV7F::mnuSelPort_Click()
+{
+    // TODO port dialog
+}
+
+void frmCV7F::mnuLog_Click()
+{
+    // TODO line monitor
+}
+
+void frmCV7F::mnuViewVersion_Click()
+{
+    auto *about = new frmAbout(this);
+    about->show();
+}
+
+void frmCV7F::showDiagnostics()
+{
+    // TODO frmDontShow
+}
+
+// ---- closing ------------------------------------------------------------------------------------
+
+void frmCV7F::mnuEndOfApp_Click()
+{
+    if (ConfirmSave() == -1)
+        return;
+    G_EndRequested = true;
+    m_closeConfirmed = true;
+    close();
+}
+
+void frmCV7F::closeEvent(QCloseEvent *event)
+{
+    const bool confirmed = m_closeConfirmed;
+    m_closeConfirmed = false;
+    if (!confirmed && ConfirmSave() == -1) {
+        event->ignore();
+        return;
+    }
+    // TODO close diagnostics window
+    SaveRecentFiles();
+    event->accept();
+    emit closed();
+}
+
+bool frmCV7F::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this && isDiagnosticsKey(static_cast<QKeyEvent *>(event))) {
+        showDiagnostics();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -2,32 +2,91 @@
 // menus with the file commands, the recent-file entries and the hand-back from the wizard.
 #pragma once
 
+#include "Toolkit.h"
+#include "TransferOwner.h"
+
 #include <QMainWindow>
 
+class DestinationsPage;
+class OptionsPage;
+class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
 
-class frmCV7F final : public QMainWindow
+class frmCV7F final : public QMainWindow, public TransferOwner
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmCV7F)
 
 public:
+    static constexpr int kRecentEntries = 10;
+
     explicit frmCV7F(QWidget *parent = nullptr);
     ~frmCV7F() override;
 
     void UpdateCaption();
 
-    // The page containers under tab 1 (destinations) and tab 2 (options).
+    // Record and screen: defaults as the saved state; the whole record onto both pages; what the
+    // selected page shows, and the version label.
+    void NewSettings();
+    void ShowRecord();
+    void RefreshPage();
+
+    // Asks whether pending changes are to be saved: 0 go on (nothing to save, or No), 1 saved,
+    // -1 stop (Cancel, or the save the user asked for did not happen).
+    int ConfirmSave();
+    // Loads a settings file and shows it; false when it could not be loaded.
+    bool OpenSettingsFile(const QString &path);
+    void AddRecentFile(const QString &path);
+    void ShowRecentFiles();
+
+    // TransferOwner
+    QWidget *ownerWindow() override { return this; }
+    void DataReaded() override;
+    void DataWrited() override;
+
     QWidget *Picture1(int index) const;
     QTabBar *TabStrip1() const { return m_TabStrip1; }
+    DestinationsPage *destinationsPage() const { return m_destinations; }
+    OptionsPage *optionsPage() const { return m_options; }
+
+signals:
+    // The window has closed for good; the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, void (frmCV7F::*command)());
+
     void TabStrip1_Click();
+
+    void mnuNewConfigFile_Click();
+    void mnuOpenConfigFile_Click();
+    void mnuOverwriteFile_Click() { saveFile(); }
+    void mnuMakeConfigFile_Click() { saveFileAs(); }
+    void mnuReadTransFile_Click();
+    void mnuLog_Click();
+    void mnuEndOfApp_Click();
+    void mnuFileRef_Click(int index);
+    void mnuSendData_Click();
+    void mnuSelPort_Click();
+    void mnuViewVersion_Click();
+    void showDiagnostics();
+
+    // Save and Save As; true when the record was written.
+    bool saveFile();
+    bool saveFileAs();
+    bool writeFile(QString path, bool overwrite);
+    FileDialogRequest fileDialogRequest(bool save) const;
+    void openChosenFile(const QString &path);
+    void reportUnexpected(qint32 number, const QString &description);
 
     QLabel *m_Label4 = nullptr;
     QLabel *m_lblProsessMsg = nullptr;
@@ -35,4 +94,12 @@ private:
     QTabBar *m_TabStrip1 = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_Picture1[2] = {nullptr, nullptr};
+    DestinationsPage *m_destinations = nullptr;
+    OptionsPage *m_options = nullptr;
+
+    QAction *m_mnuSep1 = nullptr;
+    QAction *m_mnuFileRef[kRecentEntries] = {};
+
+    // The exit command has asked its question; closing must not ask again.
+    bool m_closeConfirmed = false;
 };

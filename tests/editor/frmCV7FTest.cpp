@@ -1,29 +1,550 @@
+// The main window driven as the user drives it: menus, file dialogs and boxes answered through
+// the scripted toolkit, files in a temporary program folder.
+#include "Caption.h"
+#include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "Preferences.h"
+#include "ReferenceLists.h"
+#include "ScriptedToolkit.h"
+#include "SettingsFile.h"
 #include "TestFolder.h"
+#include "TextFile.h"
+#include "TransferProtocol.h"
 #include "frmCV7F.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
-TEST(frmCV7F, eachTabEnablesItsOwnPageOnly)
+const QString kFCaption = QStringLiteral("非常通報装置 Corvane 7Fの設定(携帯電話タイプ)");
+const QString kACaption = QStringLiteral("非常通報装置 Corvane 7Aの設定(アナログ回線タイプ)");
+const QString kMainTitle = QStringLiteral("CV7F設定");
+const QString kSaveQuestion = QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？");
+
+class MainWindowTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        folder.installDataFiles();
+        RecentFiles.Clear();
+        G_DeviceVersion.clear();
+    }
+
+    frmCV7F &window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<frmCV7F>();
+            m_window->show();
+        }
+        return *m_window;
+    }
+
+    void trigger(const QString &name)
+    {
+        QAction *action = window().findChild<QAction *>(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        action->trigger();
+    }
+
+    // A settings file written by the program, holding the defaults of the model and a number.
+    QString settingsFile(const QString &name, qint16 modelType, const QString &telNum)
+    {
+        DeviceSettings record;
+        SetDefaultSettings(record, modelType);
+        record.intTelType(1) = teltype::Voice;
+        record.strTelNum(1) = telNum;
+        record.strCenter(1) = QStringLiteral("D9");
+        QString path = folder.filePath(name);
+        EXPECT_EQ(settingsfile::write(path, true, record), 0);
+        return path;
+    }
+
+    // What the user typed since the record was stored.
+    static void editRecord() { G_Settings.strTelNum(2) = QStringLiteral("0471234567"); }
+
+    QString recentCaption(int i) { return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->text(); }
+    bool recentVisible(int i) { return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->isVisible(); }
+
     TestFolder folder;
-    frmCV7F window;
-    QTabBar *tabs = window.findChild<QTabBar *>(QStringLiteral("TabStrip1"));
-    ASSERT_NE(tabs, nullptr);
+    ScriptedToolkit kit;
+    std::unique_ptr<frmCV7F> m_window;
+};
+
+// ---- caption and load ---------------------------------------------------------------------------
+
+struct CaptionCase
+{
+    qint16 startModel;
+    qint16 modelAfterLoad;
+    QString product;
+};
+
+class CaptionByModel : public MainWindowTest, public ::testing::WithParamInterface<CaptionCase>
+{
+};
+
+TEST_P(CaptionByModel, untitledCaptionNamesTheVariant)
+{
+    G_ModelType = GetParam().startModel;
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + GetParam().product);
+    EXPECT_EQ(G_ModelType, GetParam().modelAfterLoad);
+    EXPECT_EQ(G_Settings.intModelType, GetParam().modelAfterLoad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CaptionByModel,
+                         ::testing::Values(CaptionCase{6, 6, kFCaption}, CaptionCase{5, 5, kACaption},
+                                           CaptionCase{0, 5, kACaption}, CaptionCase{7, 5, kACaption}));
+
+TEST_F(MainWindowTest, loadShowsInstructionsAndUnknownVersionWithNothingToSave)
+{
+    frmCV7F &w = window();
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProsessMsg"))->text(), InstructionText());
+    EXPECT_TRUE(InstructionText().startsWith(QStringLiteral("このプログラムでは、非常通報装置(Corvane 7F)の動作設定を行います。設定の前に､Corvane 7F 本体､")));
+    const QLabel *version = w.findChild<QLabel *>(QStringLiteral("lblVersion"));
+    EXPECT_EQ(version->text(), QStringLiteral("本体バージョン ???"));
+    EXPECT_EQ(version->toolTip(), QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label4"))->palette().color(QPalette::Window),
+              QColor(255, 255, 192));
+    EXPECT_EQ(intLastTab, 1);
+    EXPECT_TRUE(blnFormReady);
+    // Showing the fresh defaults is not an edit: quitting at once asks nothing.
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_FALSE(w.findChild<QAction *>(QStringLiteral("mnuSep1"))->isVisible());
+}
+
+TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
+{
+    struct Entry
+    {
+        const char *name;
+        const char16_t *caption;
+        QKeySequence shortcut;
+    };
+    const Entry fileMenu[] = {
+        {"mnuNewConfigFile", u"新規作成(&N)", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"mnuOpenConfigFile", u"設定ファイルを開く(&O)...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuOverwriteFile", u"上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mnuMakeConfigFile", u"名前を付けて保存(&A)...", {}},
+        {"mnuReadTransFile", u"本体から設定を読み込む(&R)...", {}},
+        {"mnuLog", u"ログ表示...", {}},
+        {"mnuEndOfApp", u"終了(&X)", {}},
+    };
+    QMenu *file = window().findChild<QMenu *>(QStringLiteral("mnuFile"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->title(), QStringLiteral("ﾌｧｲﾙ(&F)"));
+    const QList<QAction *> actions = file->actions();
+    ASSERT_EQ(actions.size(), 7 + 1 + frmCV7F::kRecentEntries);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(fileMenu[i].name));
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf16(fileMenu[i].caption));
+        EXPECT_EQ(actions[i]->shortcut(), fileMenu[i].shortcut) << fileMenu[i].name;
+    }
+    EXPECT_EQ(actions[7]->objectName(), QStringLiteral("mnuSep1"));
+    EXPECT_TRUE(actions[7]->isSeparator());
+    EXPECT_EQ(actions[8]->objectName(), QStringLiteral("mnuFileRef(0)"));
+
+    QStringList top;
+    for (QAction *a : window().menuBar()->actions())
+        top << a->objectName() + QLatin1Char('=') + a->text();
+    EXPECT_EQ(top, QStringList({QStringLiteral("mnuFile=ﾌｧｲﾙ(&F)"), QStringLiteral("mnuSendData=設定ﾃﾞｰﾀ転送(&R)"),
+                                QStringLiteral("mnuSelPort=通信ﾎﾟｰﾄ設定(&O)"), QStringLiteral("mnuHelp=ヘルプ(&H)")}));
+    QMenu *help = window().findChild<QMenu *>(QStringLiteral("mnuHelp"));
+    ASSERT_EQ(help->actions().size(), 1);
+    EXPECT_EQ(help->actions()[0]->objectName(), QStringLiteral("mnuViewVersion"));
+    EXPECT_EQ(help->actions()[0]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+}
+
+TEST_F(MainWindowTest, eachTabEnablesItsOwnPageOnly)
+{
+    QTabBar *tabs = window().TabStrip1();
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("通報先の設定"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("全体の設定"));
-
     for (int tab : {1, 0}) {
         tabs->setCurrentIndex(tab);
         EXPECT_EQ(intLastTab, tab + 1);
-        EXPECT_EQ(window.Picture1(tab)->isEnabled(), true);
-        EXPECT_EQ(window.Picture1(1 - tab)->isEnabled(), false);
+        EXPECT_TRUE(window().Picture1(tab)->isEnabled());
+        EXPECT_FALSE(window().Picture1(1 - tab)->isEnabled());
     }
+}
+
+TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
+{
+    window();
+    G_DeviceVersion = QStringLiteral("1.23");
+    window().DataWrited();
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.23"));
+}
+
+// ---- New ------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, newAnsweredCancelKeepsTheRecordButForgetsTheVersion)
+{
+    window();
+    G_DeviceVersion = QStringLiteral("1.23");
+    editRecord();
+    const DeviceSettings edited = G_Settings;
+    kit.answerNext(MsgResult::Cancel);
+    trigger(QStringLiteral("mnuNewConfigFile"));
+
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, kSaveQuestion);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定内容の保存"));
+    EXPECT_EQ(kit.boxes()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(kit.boxes()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(G_Settings, edited);
+    EXPECT_TRUE(G_DeviceVersion.isEmpty());
+    window().RefreshPage();
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン ???"));
+}
+
+TEST_F(MainWindowTest, newAnsweredNoDiscardsTheEditsAndUntitles)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    ASSERT_EQ(G_SettingsPath, path);
+    editRecord();
+
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuNewConfigFile"));
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
+    EXPECT_TRUE(G_Settings.strTelNum(1).isEmpty());
+    EXPECT_TRUE(G_Settings.strTelNum(2).isEmpty());
+    EXPECT_FALSE(IsSettingsChanged());
+}
+
+// ---- the unsaved-changes question answered Yes ----------------------------------------------------
+
+struct YesCase
+{
+    const char *name;
+    bool fileChosen;       // the Save As dialog returns a path
+    bool pathExists;       // ... of an existing file
+    bool pathBlocked;      // ... under a file, so it cannot be written
+    MsgResult overwrite;   // answer to the overwrite question, when asked
+    bool goesOn;           // the New command then replaces the record
+};
+
+class NewAfterYes : public MainWindowTest, public ::testing::WithParamInterface<YesCase>
+{
+};
+
+TEST_P(NewAfterYes, replacesTheRecordOnlyWhenTheEditsWereStored)
+{
+    const YesCase &c = GetParam();
+    folder.writeBytes(QStringLiteral("blocker"), "not a folder");
+    const QString existing = settingsFile(QStringLiteral("old.INI"), model::FType, QStringLiteral("0311111111"));
+    const QByteArray existingBytes = folder.readBytes(QStringLiteral("old.INI"));
+    QString chosen = folder.filePath(QStringLiteral("new.INI"));
+    if (c.pathExists)
+        chosen = existing;
+    if (c.pathBlocked)
+        chosen = folder.filePath(QStringLiteral("blocker/new.INI"));
+
+    window();
+    editRecord();
+    const DeviceSettings edited = G_Settings;
+    kit.answerNext(MsgResult::Yes);
+    kit.answerNextFile(c.fileChosen ? std::optional<QString>(chosen) : std::nullopt);
+    if (c.pathExists)
+        kit.answerNext(c.overwrite);
+    trigger(QStringLiteral("mnuNewConfigFile"));
+
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    EXPECT_TRUE(kit.fileRequests()[0].save);
+    if (c.goesOn) {
+        EXPECT_NE(G_Settings, edited);
+        DeviceSettings stored;
+        ASSERT_EQ(settingsfile::read(chosen, model::FType, stored), 0);
+        EXPECT_EQ(stored.strTelNum(2), edited.strTelNum(2));
+    } else {
+        EXPECT_EQ(G_Settings, edited);
+        EXPECT_TRUE(IsSettingsChanged());
+        EXPECT_TRUE(G_SettingsPath.isEmpty());
+        EXPECT_EQ(folder.readBytes(QStringLiteral("old.INI")), existingBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, NewAfterYes,
+    ::testing::Values(YesCase{"saved", true, false, false, MsgResult::Yes, true},
+                      YesCase{"overwriteAccepted", true, true, false, MsgResult::Yes, true},
+                      YesCase{"dialogCancelled", false, false, false, MsgResult::Yes, false},
+                      YesCase{"overwriteDeclined", true, true, false, MsgResult::No, false},
+                      YesCase{"writeFails", true, false, true, MsgResult::Yes, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Open -----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, openAsksForAnExistingIniFileProposingTheCurrentPath)
+{
+    window();
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    const FileDialogRequest first = kit.fileRequests()[0];
+    EXPECT_FALSE(first.save);
+    EXPECT_EQ(first.title, QStringLiteral("ﾌｧｲﾙを開く"));
+    EXPECT_EQ(first.filter, QStringLiteral("設定ファイル (*.INI)"));
+    EXPECT_EQ(first.defaultExtension, QStringLiteral("INI"));
+    EXPECT_TRUE(first.fileName.isEmpty());
+    EXPECT_TRUE(kit.boxes().isEmpty());
+
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    ASSERT_EQ(kit.fileRequests().size(), 3);
+    EXPECT_EQ(kit.fileRequests()[2].fileName, path);
+}
+
+TEST_F(MainWindowTest, openingAnATypeFileInAnFTypeRunSwitchesTheWindowToTheAType)
+{
+    const QString path = settingsFile(QStringLiteral("analog.INI"), model::AType, QStringLiteral("0312345678"));
+    window();
+    ASSERT_EQ(G_ModelType, model::FType);
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_EQ(G_ModelType, model::AType);
+    EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kACaption);
+    EXPECT_EQ(G_Settings.strTelNum(1), QStringLiteral("0312345678"));
+    EXPECT_FALSE(IsSettingsChanged());
+    // The lists of the A type: its answering services and its ring-and-hang-up procedure.
+    EXPECT_GE(G_AnswerList.IndexOf(QStringLiteral("留守番サービスＡ")), 1);
+    EXPECT_LT(G_AnswerList.IndexOf(QStringLiteral("携帯留守番サービスＡ")), 0);
+    EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D1D7"));
+    EXPECT_EQ(recentCaption(0), QStringLiteral("&1 ") + path);
+    EXPECT_TRUE(window().findChild<QAction *>(QStringLiteral("mnuSep1"))->isVisible());
+}
+
+TEST_F(MainWindowTest, aRejectedFileLeavesRecordPathAndRecentListAlone)
+{
+    const QString good = settingsFile(QStringLiteral("good.INI"), model::FType, QStringLiteral("0312345678"));
+    kit.answerNextFile(good);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    const DeviceSettings before = G_Settings;
+    const QString bad = folder.filePath(QStringLiteral("bad.INI"));
+    folder.writeBytes(QStringLiteral("bad.INI"),
+                      textfile::encodeLines({QStringLiteral("[設定]"), QStringLiteral("Corvane の機種=7")}));
+    kit.clear();
+
+    kit.answerNextFile(bad);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    ASSERT_EQ(kit.boxes().size(), 2);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定ファイル読み込みエラー"));
+    EXPECT_EQ(kit.boxes()[1].text, bad + QStringLiteral("は開けませんでした"));
+    EXPECT_EQ(kit.boxes()[1].title, kMainTitle);
+    EXPECT_EQ(kit.boxes()[1].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(G_Settings, before);
+    EXPECT_EQ(G_SettingsPath, good);
+    EXPECT_EQ(RecentFiles.texts(), QStringList({good}));
+    EXPECT_FALSE(kit.waitCursorOn());
+}
+
+// ---- Save and Save As -----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, saveOverwritesTheOpenFileAndKeepsTheOldOneAsBackup)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    const QByteArray before = folder.readBytes(QStringLiteral("site.INI"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    editRecord();
+    const QString caption = window().windowTitle();
+
+    trigger(QStringLiteral("mnuOverwriteFile"));
+    EXPECT_EQ(kit.fileRequests().size(), 1); // only the Open dialog
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(folder.readBytes(QStringLiteral("backup.ini")), before);
+    DeviceSettings stored;
+    ASSERT_EQ(settingsfile::read(path, model::FType, stored), 0);
+    EXPECT_EQ(stored, G_Settings);
+    EXPECT_EQ(window().windowTitle(), caption);
+}
+
+TEST_F(MainWindowTest, saveOfAFileDeletedMeanwhileAsksForANewName)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    editRecord();
+    ASSERT_TRUE(QFile::remove(path));
+
+    const QString renamed = folder.filePath(QStringLiteral("renamed.INI"));
+    kit.answerNextFile(renamed);
+    trigger(QStringLiteral("mnuOverwriteFile"));
+    ASSERT_EQ(kit.fileRequests().size(), 2);
+    const FileDialogRequest &request = kit.fileRequests()[1];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.title, QStringLiteral("名前をつけて保存"));
+    EXPECT_EQ(request.filter, QStringLiteral("設定ファイル (*.INI)"));
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("INI"));
+    EXPECT_EQ(request.fileName, path);
+    EXPECT_EQ(G_SettingsPath, renamed);
+    EXPECT_EQ(window().windowTitle(), renamed + QStringLiteral(" - ") + kFCaption);
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(RecentFiles.texts(), QStringList({renamed, path}));
+}
+
+TEST_F(MainWindowTest, saveAsOntoAnExistingFileAsksFirst)
+{
+    const QString other = settingsFile(QStringLiteral("other.INI"), model::FType, QStringLiteral("0311111111"));
+    const QByteArray otherBytes = folder.readBytes(QStringLiteral("other.INI"));
+    window();
+    editRecord();
+
+    kit.answerNextFile(other);
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuMakeConfigFile"));
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, QStringLiteral("既に ") + other + QStringLiteral(" は存在します。\r\n上書きしますか？"));
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
+    EXPECT_TRUE(IsSettingsChanged());
+    EXPECT_EQ(folder.readBytes(QStringLiteral("other.INI")), otherBytes);
+    EXPECT_EQ(RecentFiles.Count(), 0);
+
+    kit.answerNextFile(other);
+    kit.answerNext(MsgResult::Yes);
+    trigger(QStringLiteral("mnuMakeConfigFile"));
+    EXPECT_EQ(G_SettingsPath, other);
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(folder.readBytes(QStringLiteral("backup.ini")), otherBytes);
+}
+
+// ---- recent files ---------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, recentListHoldsEachFileOnceNewestFirstAndAtMostTen)
+{
+    QStringList paths;
+    for (int i = 0; i < 11; ++i)
+        paths << settingsFile(QStringLiteral("site%1.INI").arg(i), model::FType, QStringLiteral("03%1").arg(i));
+    window();
+    for (const QString &path : paths) {
+        kit.answerNextFile(path);
+        trigger(QStringLiteral("mnuOpenConfigFile"));
+    }
+    // The same file again moves to the head instead of appearing twice.
+    kit.answerNextFile(paths[5]);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+
+    const QStringList expected = {paths[5], paths[10], paths[9], paths[8], paths[7],
+                                  paths[6], paths[4], paths[3], paths[2], paths[1]};
+    EXPECT_EQ(RecentFiles.texts(), expected);
+    for (int i = 0; i < frmCV7F::kRecentEntries; ++i) {
+        EXPECT_TRUE(recentVisible(i));
+        EXPECT_EQ(recentCaption(i), QStringLiteral("&%1 ").arg((i + 1) % 10) + expected[i]);
+    }
+}
+
+TEST_F(MainWindowTest, recentListTreatsPathsDifferingInLetterCaseAsOneFile)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("Sites"));
+    const QString upper = settingsFile(QStringLiteral("Sites/HQ.INI"), model::FType, QStringLiteral("031"));
+    const QString lower = settingsFile(QStringLiteral("Sites/hq.ini"), model::FType, QStringLiteral("032"));
+    window();
+    kit.answerNextFile(upper);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    kit.answerNextFile(lower);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    EXPECT_EQ(RecentFiles.texts(), QStringList({lower}));
+    EXPECT_FALSE(recentVisible(1));
+}
+
+TEST_F(MainWindowTest, recentEntryOpensItsFileAndAFailingOneStaysListed)
+{
+    const QString first = settingsFile(QStringLiteral("first.INI"), model::FType, QStringLiteral("031"));
+    const QString second = settingsFile(QStringLiteral("second.INI"), model::AType, QStringLiteral("032"));
+    window();
+    for (const QString &path : {first, second}) {
+        kit.answerNextFile(path);
+        trigger(QStringLiteral("mnuOpenConfigFile"));
+    }
+    trigger(QStringLiteral("mnuFileRef(1)"));
+    EXPECT_EQ(G_SettingsPath, first);
+    EXPECT_EQ(G_ModelType, model::FType);
+    EXPECT_EQ(RecentFiles.texts(), QStringList({first, second}));
+
+    ASSERT_TRUE(QFile::remove(second));
+    trigger(QStringLiteral("mnuFileRef(1)"));
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, second + QStringLiteral("は開けませんでした"));
+    EXPECT_EQ(G_SettingsPath, first);
+    EXPECT_EQ(RecentFiles.texts(), QStringList({first, second}));
+}
+
+TEST_F(MainWindowTest, recentListSurvivesTheNextRun)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("031"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    window().close();
+    m_window.reset();
+
+    RecentFiles.Clear();
+    EXPECT_EQ(recentCaption(0), QStringLiteral("&1 ") + path);
+    EXPECT_TRUE(recentVisible(0));
+}
+
+// ---- closing --------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, closingWithPendingChangesAsksOnceAndNoEndsWithoutSaving)
+{
+    window();
+    editRecord();
+    QSignalSpy closed(&window(), &frmCV7F::closed);
+
+    kit.answerNext(MsgResult::Cancel);
+    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(closed.count(), 0);
+
+    kit.clear();
+    kit.answerNext(MsgResult::No);
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(kit.boxTexts(), QStringList({kSaveQuestion}));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(kit.fileRequests().isEmpty());
+}
+
+TEST_F(MainWindowTest, exitWithPendingChangesAsksOnceAndEndsTheProgram)
+{
+    window();
+    editRecord();
+    QSignalSpy closed(&window(), &frmCV7F::closed);
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuEndOfApp"));
+    EXPECT_EQ(kit.boxTexts(), QStringList({kSaveQuestion}));
+    EXPECT_TRUE(G_EndRequested);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainWindowTest, exitAnsweredCancelKeepsRunning)
+{
+    window();
+    editRecord();
+    kit.answerNext(MsgResult::Cancel);
+    trigger(QStringLiteral("mnuEndOfApp"));
+    EXPECT_FALSE(G_EndRequested);
+    EXPECT_TRUE(window().isVisible());
 }
 
 } // namespace
