@@ -112,14 +112,14 @@ void frmEditAnswer::Init(qint16 ListIndex)
 
 void frmEditAnswer::cmbCenter_Click(int index)
 {
-    if (index < 0)
-        return;
-    const QString procedure = EntryText(G_AnswerList, index);
-    // Setting the same text again would move the cursor for nothing; a different text runs the
-    // change handler, which stores it into the entry it came from.
-    if (m_txtCmd->toPlainText() != procedure) {
-        m_txtCmd->setPlainText(procedure);
-        m_txtCmd->moveCursor(QTextCursor::End);
+    if (index >= 0) {
+        const QString procedure = EntryText(G_AnswerList, index);
+        // Setting the same text again would move the cursor for nothing; a different text runs the
+        // change handler, which stores it into the entry it came from.
+        if (m_txtCmd->toPlainText() != procedure) {
+            m_txtCmd->setPlainText(procedure);
+            m_txtCmd->moveCursor(QTextCursor::End);
+        }
     }
     refreshView();
 }
@@ -136,8 +136,12 @@ void frmEditAnswer::txtCmd_Change()
 void frmEditAnswer::refreshView()
 {
     const int index = m_cmbCenter->currentIndex();
-    if (index < 0)
+    if (index < 0) {
+        // An empty service list: there is nothing to confirm.
+        m_txtCmd->setEnabled(false);
+        m_cmdOK->setEnabled(false);
         return;
+    }
     const QString procedure = EntryText(G_AnswerList, index);
 
     m_txtCmd->setEnabled(index == 0);

@@ -251,3 +251,14 @@ TEST_F(frmEditAnswerTest, initStartsOverAfterAnEarlierOk)
     EXPECT_EQ(cmbCenter()->count(), 3);
     EXPECT_EQ(cmbCenter()->currentText(), kNoHelp);
 }
+
+TEST_F(frmEditAnswerTest, emptyServiceListOffersNothingToConfirm)
+{
+    G_AnswerList = CStringList();
+    dialog.show();
+    dialog.Init(0);
+
+    EXPECT_EQ(cmbCenter()->count(), 0);
+    EXPECT_FALSE(cmdOK()->isEnabled());
+    EXPECT_FALSE(txtCmd()->isEnabled());
+}
