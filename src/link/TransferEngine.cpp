@@ -23,7 +23,7 @@ const QString kTransferFailed = QStringLiteral("設定内容の転送に失敗�
 const QString kRetryAfterOk = QStringLiteral("[OK]ボタンをクリックしてから再び転送処理を行ってください。");
 
 // How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
-constexpr int kIdleWaitMs = 5;
+constexpr int kIdleWaitMs = 10;
 // Line-watch ticks the cable wait allows (about 3.1 s).
 constexpr qint16 kCableTicks = 30;
 constexpr int kBlockSize = 32;
@@ -533,7 +533,9 @@ void TransferEngine::letUiRun()
 
 void TransferEngine::idle()
 {
-    toolkit().processEvents();
+    // Waiting first and then running the events means that input which arrives during the wait
+    // is taken in before the next check; the other order would sleep on input already taken.
     if (!M_IsCanceled)
         WaitForCommInput(kIdleWaitMs);
+    toolkit().processEvents();
 }

@@ -97,28 +97,46 @@ bool hungUp(int fd)
     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Waits up to ms for input on the descriptors; descriptors that are hung up are left out, since
-// they would end every wait at once.
+// Waits up to ms for input on the descriptors. A descriptor that is hung up would end every wait
+// at once, so after a wait that only hang-ups ended, the rest wait on without them.
 void waitForInput(std::vector<int> fds, int ms)
 {
     std::vector<pollfd> pfds;
-    for (int fd : fds) {
-        if (!hungUp(fd))
-            pfds.push_back(pollfd{fd, POLLIN, 0});
+    for (int fd : fds)
+        pfds.push_back(pollfd{fd, POLLIN, 0});
+    QElapsedTimer clock;
+    clock.start();
+    while (!pfds.empty()) {
+        const int left = ms - static_cast<int>(clock.elapsed());
+        if (::poll(pfds.data(), pfds.size(), qMax(left, 0)) <= 0 || left <= 0)
+            return;
+        bool input = false;
+        std::vector<pollfd> live;
+        for (const pollfd &pfd : pfds) {
+            if (pfd.revents & POLLIN)
+                input = true;
+            if (!(pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                live.push_back(pollfd{pfd.fd, POLLIN, 0});
+        }
+        if (input)
+            return;
+        pfds = std::move(live);
     }
-    if (pfds.empty())
-        ::usleep(static_cast<useconds_t>(ms) * 1000);
-    else
-        ::poll(pfds.data(), pfds.size(), ms);
+    const int left = ms - static_cast<int>(clock.elapsed());
+    if (left > 0)
+        ::usleep(static_cast<useconds_t>(left) * 1000);
 }
 
 // Moves what the driver holds into the port's own queue, so that a count does not depend on the
-// event loop having run.
-void pullInput(QSerialPort &serial)
+// event loop having run. False when the driver cannot be asked.
+bool pullInput(QSerialPort &serial)
 {
     int pending = 0;
-    if (::ioctl(serial.handle(), FIONREAD, &pending) == 0 && pending > 0)
+    if (::ioctl(serial.handle(), FIONREAD, &pending) != 0)
+        return false;
+    if (pending > 0)
         serial.waitForReadyRead(0);
+    return true;
 }
 
 // ClearCommError: the number of bytes waiting, with the port's error state cleared. Fails when
@@ -134,18 +152,14 @@ bool clearCommError(qint16 port, qint64 *inQueue = nullptr)
     QSerialPort &serial = *p.serial;
     // Bytes counted are taken into the port's own queue, so that a hang-up, which empties the
     // driver's queue, cannot take them away again.
-    pullInput(serial);
-    qint64 pending = serial.bytesAvailable();
-    int driverQueue = 0;
-    if (::ioctl(serial.handle(), FIONREAD, &driverQueue) == 0) {
-        pending += driverQueue;
-    } else {
+    if (!pullInput(serial)) {
         const int err = errno;
         if (p.hasModemLines || !hungUp(serial.handle())) {
             SetLastWin32Error(Win32CodeFromErrno(err));
             return false;
         }
     }
+    const qint64 pending = serial.bytesAvailable();
     serial.clearError();
     if (inQueue)
         *inQueue = pending;

@@ -1,0 +1,233 @@
+// transfer_bench: the transfer engine against the device simulator at true 9600-baud timing.
+//
+// For a full write of an image close to the device's 4096 bytes, a write to a device that
+// already holds it, and a read, it prints the wall time of the whole transfer as a ratio to the
+// time the bytes exchanged need on the wire (10 bits a byte at 9600 bit/s). Then it prints the
+// processor time the tool spends while it waits for the model code of a device that is not
+// switched on, as a share of one core.
+#include "Cls_Ini.h"
+#include "ComuniStatus.h"
+#include "DeviceSettings.h"
+#include "EepromImage.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "TransferEngine.h"
+#include "mdlComm.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double kBytesPerSecond = 9600.0 / 10.0;
+
+// The simulator as a child process; its port is published at a stable link.
+class Simulator
+{
+public:
+    Simulator(const QString &link, const QStringList &arguments)
+    {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cv7f-sim"),
+                        QStringList{QStringLiteral("--link"), link} + arguments);
+        QDeadlineTimer deadline(5000);
+        while (!m_process.canReadLine() && !deadline.hasExpired() &&
+               m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(50);
+        m_ready = m_process.readLine().startsWith("READY ");
+    }
+    ~Simulator()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+    bool isReady() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// Adds up the bytes every logged step put on the wire, in each direction.
+class WireCounter final : public DiagnosticsSink
+{
+public:
+    WireCounter() { AttachDiagnosticsSink(this); }
+    ~WireCounter() override { DetachDiagnosticsSink(this); }
+
+    void statusLineAdded(const QString &line) override
+    {
+        const QString comment = line.section(QStringLiteral("："), 1);
+        if (line.startsWith(QStringLiteral("送信："))) {
+            if (comment == QLatin1String("V"))
+                sent += 2; // V CR
+            else if (comment.startsWith(QLatin1String("RO")) || comment.startsWith(QLatin1String("WO")))
+                sent += 7; // request and CR
+            else
+                sent += comment.size() / 2; // block data in hexadecimal
+        } else if (line.startsWith(QStringLiteral("受信："))) {
+            if (comment == QStringLiteral("機種ｺｰﾄﾞ待ち"))
+                return;
+            if (comment == QLatin1String("OK"))
+                received += 3; // acknowledgement
+            else if (comment.size() == 64)
+                received += 32; // a block
+            else if (comment.size() == 3 && comment.startsWith(QLatin1String("C1")))
+                received += 4; // model code
+            else
+                received += comment.size() + 1; // version line and CR
+        }
+    }
+    void statusCleared() override { sent = received = 0; }
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+    qint64 sent = 0;
+    qint64 received = 0;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The largest settings whose image still fits the device: twelve long messages.
+DeviceSettings largeSettings()
+{
+    DeviceSettings best;
+    SetDefaultSettings(best, 6);
+    std::array<quint8, eeprom::kBufferSize> image{};
+    for (int chars = 1;; ++chars) {
+        DeviceSettings s;
+        SetDefaultSettings(s, 6);
+        s.strSikibetu = QStringLiteral("本社");
+        for (int i = 1; i <= 12; ++i)
+            s.strMessage(i) = QString(chars, QChar(0x8B66)); // 警
+        for (int i = 1; i <= 6; ++i)
+            s.strRecNumber(i) = QStringLiteral("0312345678");
+        if (BuildEepromImage(s, image) <= 0)
+            return best;
+        best = s;
+    }
+}
+
+void mapPort(const QString &path)
+{
+    Cls_Ini ini;
+    ini.SetPath(GetPrefsPath());
+    ini.Read();
+    for (int n = 1; n <= 9; ++n)
+        ini.SetValue(QStringLiteral("ポート割当"), QStringLiteral("COM%1").arg(n),
+                     n == 1 ? path : QStringLiteral("/nonexistent/COM%1").arg(n));
+    ini.Save();
+    SetComPort(1);
+}
+
+bool timeTransfer(const char *name, bool readMode)
+{
+    WireCounter wire;
+    TransferEngine engine;
+    engine.M_IsReadMode = readMode;
+    if (!engine.Prepare())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const qint16 result = engine.BeginTransfer();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    engine.ClosePort();
+    if (result != 0) {
+        std::printf("%-28s failed (%d)\n", name, result);
+        return false;
+    }
+    // The simulator paces only what the device sends; the tool's own bytes reach it at once. So
+    // besides the ratio to the time of all bytes, the ratio to the paced bytes alone is shown.
+    const double wireSeconds = (wire.sent + wire.received) / kBytesPerSecond;
+    const double pacedSeconds = wire.received / kBytesPerSecond;
+    std::printf("%-28s sent %5lld received %5lld bytes  wall %7.3f s  ratio %.3f  to paced bytes %.3f\n",
+                name, static_cast<long long>(wire.sent), static_cast<long long>(wire.received), seconds,
+                seconds / wireSeconds, seconds / pacedSeconds);
+    return true;
+}
+
+void timeWaiting(const char *name, bool autoDetect, int seconds)
+{
+    SetComAuto(autoDetect);
+    TransferEngine engine;
+    double cpuAtStart = 0;
+    QElapsedTimer clock;
+    // Measured from the moment the tool starts waiting for the model code until the user cancels.
+    struct Start final : DiagnosticsSink
+    {
+        std::function<void()> begin;
+        void statusLineAdded(const QString &line) override
+        {
+            if (line == QStringLiteral("受信：機種ｺｰﾄﾞ待ち") && begin)
+                std::exchange(begin, {})();
+        }
+        void statusCleared() override {}
+        void voiceLengthsChanged() override {}
+        void logMessagesShown(const QStringList &) override {}
+    } start;
+    start.begin = [&] {
+        cpuAtStart = cpuSeconds();
+        clock.start();
+        QTimer::singleShot(seconds * 1000, [&engine] { engine.M_IsCanceled = true; });
+    };
+    AttachDiagnosticsSink(&start);
+    if (engine.Prepare())
+        engine.BeginTransfer();
+    const double cpu = cpuSeconds() - cpuAtStart;
+    const double wall = clock.nsecsElapsed() / 1e9;
+    engine.ClosePort();
+    DetachDiagnosticsSink(&start);
+    std::printf("%-28s wall %6.3f s  cpu %6.3f s  %.2f %% of one core\n", name, wall, cpu,
+                100.0 * cpu / wall);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path());
+    const QString link = folder.filePath(QStringLiteral("ttyCV7"));
+    mapPort(link);
+    SetComAuto(false);
+
+    // --waiting runs only the second half.
+    const bool waitingOnly = app.arguments().contains(QStringLiteral("--waiting"));
+    G_Settings = largeSettings();
+    std::array<quint8, eeprom::kBufferSize> image{};
+    std::printf("image length %d bytes\n", BuildEepromImage(G_Settings, image));
+    if (!waitingOnly) {
+        Simulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
+                             QStringLiteral("--power-on-delay"), QStringLiteral("20")});
+        if (!sim.isReady()) {
+            std::fprintf(stderr, "transfer_bench: the simulator did not start\n");
+            return 1;
+        }
+        if (!timeTransfer("write to a fresh device", false) ||
+            !timeTransfer("write to an unchanged device", false) || !timeTransfer("read", true))
+            return 1;
+    }
+    {
+        Simulator sim(link, {QStringLiteral("--pace")});
+        timeWaiting("waiting, fixed port", false, 3);
+        timeWaiting("waiting, detection", true, 3);
+    }
+    return 0;
+}
