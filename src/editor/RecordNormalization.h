@@ -4,8 +4,9 @@
 // so that a record sent without it is the record the window would send.
 #pragma once
 
+#include "DeviceSettings.h"
+
 class CharKindTable;
-struct DeviceSettings;
 
 // The options page's part: the power-failure delay, the line type, the contact types and the
 // incoming-call choice become the values of the options shown. Judge times, the periodic-report

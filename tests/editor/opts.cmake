@@ -6,3 +6,8 @@ cv7f_add_test(test_editor_opts SOURCES
   RecordNormalizationTest.cpp
   ValidationTest.cpp
   LIBS cv7f_editor)
+
+cv7f_add_test(test_editor_opts_gui GUI SOURCES
+  OptionsPageTest.cpp
+  TransferCommandTest.cpp
+  LIBS cv7f_editor_gui)
