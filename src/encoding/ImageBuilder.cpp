@@ -65,7 +65,7 @@ bool checkRange(ImageError *error, const QString &name, qint64 value, qint64 low
         return true;
     return fail(
         error,
-        QStringLiteral("%1の値 %2 が範囲（%3～%4）を外れています").arg(name).arg(value).arg(low).arg(high));
+        QStringLiteral("%1の値 %2 が範囲（%3～%4）を外れています。設定を確認してください。").arg(name).arg(value).arg(low).arg(high));
 }
 
 // Judge times are stored in units of 10 ms in two bytes.

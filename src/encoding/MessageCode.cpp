@@ -23,6 +23,35 @@ int twoByteCode(QChar c)
     return code > 0xFF ? code : 0;
 }
 
+// JIS X 0208 code of a two-byte code page 932 code (lead byte h, trail byte l).
+int jisOfShiftJisCode(int code)
+{
+    if (code == 0)
+        return 0;
+    const int h = code >> 8;
+    const int l = code & 0xFF;
+    int high = (h < 0xA0 ? h - 0x70 : h - 0xB0) * 2;
+    if (l < 0x9F)
+        high -= 1;
+    int low;
+    if (l <= 0x7F)
+        low = l - 0x1F;
+    else if (l < 0x9F)
+        low = l - 0x20;
+    else
+        low = l - 0x7E;
+    return high * 256 + low;
+}
+
+bool isExcludedCode(int code)
+{
+    for (const auto &range : kExcludedRanges) {
+        if (code >= range.first && code <= range.last)
+            return true;
+    }
+    return false;
+}
+
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -119,22 +148,7 @@ bool IsWideChar(QChar c)
 
 int SjisToJis(QChar c)
 {
-    const int code = twoByteCode(c);
-    if (code == 0)
-        return 0;
-    const int h = code >> 8;
-    const int l = code & 0xFF;
-    int high = (h < 0xA0 ? h - 0x70 : h - 0xB0) * 2;
-    if (l < 0x9F)
-        high -= 1;
-    int low;
-    if (l <= 0x7F)
-        low = l - 0x1F;
-    else if (l < 0x9F)
-        low = l - 0x20;
-    else
-        low = l - 0x7E;
-    return high * 256 + low;
+    return jisOfShiftJisCode(twoByteCode(c));
 }
 
 QChar JisToSjis(int jis)
@@ -166,12 +180,7 @@ int KutenToJis(const QString &kuten)
 
 bool IsOutsideKutenSet(QChar c)
 {
-    const int code = twoByteCode(c);
-    for (const auto &range : kExcludedRanges) {
-        if (code >= range.first && code <= range.last)
-            return true;
-    }
-    return false;
+    return isExcludedCode(twoByteCode(c));
 }
 
 bool IsAllDigits(const QString &text)
@@ -181,9 +190,11 @@ bool IsAllDigits(const QString &text)
 
 QString GetKutenCode(QChar c)
 {
-    if (!IsWideChar(c) || IsOutsideKutenSet(c))
+    // The code is looked up once: this runs for every character of every message.
+    const int code = twoByteCode(c);
+    if (code == 0 || !cp932::isLeadByte(static_cast<unsigned char>(code >> 8)) || isExcludedCode(code))
         return QString();
-    return JisToKuten(SjisToJis(c));
+    return JisToKuten(jisOfShiftJisCode(code));
 }
 
 QString FindFreeCode(QChar c, QString *display, const CodeTables &tables)

@@ -21,5 +21,14 @@ QStringList SampleCodeLines();
 // The sample tables, loaded through the loader.
 CodeTables LoadSampleTables(const TestFolder &folder);
 
+// Empties the global tables when the test ends, so no test sees another's tables.
+struct GlobalCodeTablesGuard
+{
+    GlobalCodeTablesGuard() = default;
+    GlobalCodeTablesGuard(const GlobalCodeTablesGuard &) = delete;
+    GlobalCodeTablesGuard &operator=(const GlobalCodeTablesGuard &) = delete;
+    ~GlobalCodeTablesGuard() { G_CodeTables = CodeTables(); }
+};
+
 // Readable failure messages for texts.
 void PrintTo(const QString &text, std::ostream *os);

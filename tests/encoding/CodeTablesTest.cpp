@@ -1,4 +1,6 @@
+#include "Cls_Ini.h"
 #include "CodeTableFixture.h"
+#include "DeviceSettings.h"
 #include "MessageCode.h"
 #include "ProgramFolder.h"
 
@@ -72,9 +74,9 @@ TEST(CodeTables, missingOrEmptySectionLeavesItsTablesEmpty)
 TEST(CodeTables, startUpFormLoadsTheProgramFoldersFileIntoTheGlobalTables)
 {
     TestFolder folder;
+    GlobalCodeTablesGuard guard;
     WriteDefaultCfg(folder, SampleCodeLines());
     ASSERT_TRUE(LoadCodeTables());
-    EXPECT_EQ(G_FreeMsgCode.IndexOf(QStringLiteral("ｲ")) >= 0, true);
     EXPECT_EQ(FindFreeCode(QChar(u'ｲ')), QStringLiteral("12"));
     EXPECT_EQ(FindExtFreeCode(QChar(u'※')), QStringLiteral("33"));
     EXPECT_EQ(G_ExtMsgChar.Count(), 3);
@@ -134,6 +136,37 @@ TEST(CodeTables, unreadableFileIsRefused)
     // A folder in the way of the file.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("DEFAULT.CFG")));
     EXPECT_FALSE(LoadCodeTablesFrom(folder.filePath(QStringLiteral("DEFAULT.CFG")), tables, &reason));
+}
+
+// The file delivered with the program is well formed, and the character kind the main window
+// settles on can send the default texts and read them back unchanged.
+TEST(InstalledDefaultCfg, sendsAndReadsBackTheDefaultTexts)
+{
+    TestFolder folder;
+    GlobalCodeTablesGuard guard;
+    folder.installDataFiles();
+    QString reason;
+    ASSERT_TRUE(LoadCodeTables(&reason)) << reason.toStdString();
+    EXPECT_GT(G_FreeMsgCode.Count(), 0);
+    EXPECT_GT(G_ExtMsgCode.Count(), 0);
+
+    Cls_Ini ini;
+    ini.SetPath(GetDefaultCfgPath());
+    ASSERT_TRUE(ini.Read());
+    ini.SetSection(QStringLiteral("文字数制限"));
+    const bool free = ini.GetBool(QStringLiteral("フリ3"), true);
+    const bool extended = ini.GetBool(QStringLiteral("拡張3"), false);
+    const bool kuten = ini.GetBool(QStringLiteral("区点3"), false);
+
+    DeviceSettings defaults;
+    SetDefaultSettings(defaults);
+    QStringList texts = {defaults.strSikibetu};
+    for (const QString &m : defaults.strMessage)
+        texts << m;
+    for (const QString &text : texts) {
+        EXPECT_TRUE(CanEncodeMessage(text, free, extended, kuten)) << text.toStdString();
+        EXPECT_EQ(DecodeMessage(EncodeMessage(text, free, extended, kuten)), text);
+    }
 }
 
 } // namespace

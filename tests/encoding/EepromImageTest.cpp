@@ -60,13 +60,10 @@ class EepromImage : public ::testing::Test
 {
 protected:
     EepromImage() { G_CodeTables = LoadSampleTables(folder); }
-    ~EepromImage() override
-    {
-        G_CodeTables = CodeTables();
-        SetImageErrorHook({});
-    }
+    ~EepromImage() override { SetImageErrorHook({}); }
 
     TestFolder folder;
+    GlobalCodeTablesGuard guard;
     GuardedBuffer buffer;
 };
 
