@@ -1,7 +1,10 @@
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "CharKinds.h"
 #include "OptionsPage.h"
+#include "OptsFixture.h"
+#include "RecordNormalization.h"
 #include "ScriptedToolkit.h"
 #include "TestFolder.h"
 #include "UpDownWidget.h"
@@ -226,6 +229,26 @@ TEST_F(OptionsPageTest, storedValuesOutsideTheChoicesBecomeTheChoiceShown)
     EXPECT_TRUE(child<QRadioButton>(QStringLiteral("optBlackOut(3)"))->isChecked());
     EXPECT_TRUE(child<QRadioButton>(QStringLiteral("optCircuit(2)"))->isChecked());
     EXPECT_TRUE(child<QCheckBox>(QStringLiteral("chkInputType(2)"))->isChecked());
+}
+
+TEST_F(OptionsPageTest, windowLeavesTheRecordAsTheCoreNormalisationDoes)
+{
+    WriteDefaultCfg(folder, CharKindLines());
+    G_Settings.lngBlackOutTime = -1;
+    G_Settings.intCircuit = 9;
+    G_Settings.intInputType(4) = -3;
+    G_Settings.blnNumberAuth = G_Settings.blnReceiveOneMinute = true;
+    G_Settings.intRegularTime = -7;
+    G_Settings.lngCT(1) = 2147483647;
+    G_Settings.strRecNumber(2) = QStringLiteral("12");
+    G_Settings.intMojiLimit = 1;
+    G_Settings.strMessage(9) = QStringLiteral("ALL\u3000");
+    DeviceSettings expected = G_Settings;
+    NormalizeRecordAsShown(expected, CharKindTable::loadDefault());
+
+    showPage();
+    ShowMessageTexts();
+    EXPECT_EQ(G_Settings, expected);
 }
 
 TEST_F(OptionsPageTest, showingLeavesTypedNumbersAsStored)
