@@ -1,6 +1,10 @@
+#include "CharKinds.h"
 #include "CodeTables.h"
 #include "DeviceSettings.h"
 #include "OptsFixture.h"
+#include "ProgramFolder.h"
+#include "RecordNormalization.h"
+#include "ReferenceLists.h"
 #include "Validation.h"
 
 #include <functional>
@@ -220,6 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
                        {QStringLiteral("入力３ ON：使用できない文字があります。"),
                         QStringLiteral("入力３ ON：文字数が設定数を超えています。")}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InstalledDataTest, defaultRecordWithATextDestinationCanBeSent)
+{
+    TestFolder folder;
+    folder.installDataFiles();
+    CodeTables installed;
+    ASSERT_TRUE(LoadCodeTablesFrom(GetDefaultCfgPath(), installed));
+    const CharKindTable kinds = CharKindTable::loadDefault();
+    EXPECT_TRUE(kinds.isDefined(kUsedCharKind));
+
+    DeviceSettings record;
+    SetDefaultSettings(record);
+    text(record, 1, kNumber, QStringLiteral("D8"));
+    NormalizeRecordAsShown(record, kinds);
+    EXPECT_EQ(record.strSikibetu, QStringLiteral("ﾃｽﾄ"));
+    EXPECT_EQ(ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts(), installed).lines, QStringList());
+}
 
 TEST(ValidationReportTest, boxTextFramesTheLinesWithCrLf)
 {
