@@ -1,0 +1,75 @@
+#include "MonitorLine.h"
+
+#include "Cp932.h"
+
+#include <QHash>
+
+namespace monitor {
+
+namespace {
+
+// The codes the device reports and what the service technician reads for them. Two codes stand
+// for the ring tone: the device reports it differently on the two line types.
+const QHash<QString, QString> &eventDescriptions()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("!A7"), QStringLiteral(" 通話中ON")},
+        {QStringLiteral("!22"), QStringLiteral(" 着信音")},
+        {QStringLiteral("!23"), QStringLiteral(" 話中音")},
+        {QStringLiteral("!2A"), QStringLiteral(" 着信音")},
+        {QStringLiteral("!9B"), QStringLiteral(" *")},
+        {QStringLiteral("!9A"), QStringLiteral(" 0")},
+        {QStringLiteral("!91"), QStringLiteral(" 1")},
+        {QStringLiteral("!92"), QStringLiteral(" 2")},
+        {QStringLiteral("!93"), QStringLiteral(" 3")},
+        {QStringLiteral("!94"), QStringLiteral(" 4")},
+        {QStringLiteral("!95"), QStringLiteral(" 5")},
+        {QStringLiteral("!96"), QStringLiteral(" 6")},
+        {QStringLiteral("!97"), QStringLiteral(" 7")},
+        {QStringLiteral("!98"), QStringLiteral(" 8")},
+        {QStringLiteral("!99"), QStringLiteral(" 9")},
+        {QStringLiteral("!A5"), QStringLiteral(" 着信")},
+        {QStringLiteral("!A6"), QStringLiteral(" 通話中OFF")},
+        {QStringLiteral("!AA"), QStringLiteral(" ダイヤル終了")},
+        {QStringLiteral("!E0"), QStringLiteral(" 発信者番号通知")},
+        {QStringLiteral("!E1"), QStringLiteral(" 理由値CC")},
+        {QStringLiteral("!E2"), QStringLiteral(" 料金通知")},
+        {QStringLiteral("!E7"), QStringLiteral(" 理由値RT")},
+    };
+    return table;
+}
+
+} // namespace
+
+QString DescribeLine(const QString &line)
+{
+    const auto found = eventDescriptions().constFind(line);
+    return found == eventDescriptions().constEnd() ? line : line + *found;
+}
+
+QStringList LineAssembler::feed(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (char byte : bytes) {
+        if (byte == '\r') {
+            lines << m_buffer;
+            m_buffer.clear();
+        } else {
+            // One character per byte: the device speaks single-byte text.
+            m_buffer += cp932::decode(QByteArray(1, byte));
+        }
+    }
+    return lines;
+}
+
+bool MonitorLog::append(const QString &line)
+{
+    m_text += line;
+    m_text += QStringLiteral("\r\n");
+    if (m_text.size() < kCapLength)
+        return false;
+    m_text = m_text.right(kKeptLength);
+    return true;
+}
+
+} // namespace monitor

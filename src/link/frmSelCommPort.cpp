@@ -1,0 +1,178 @@
+#include "frmSelCommPort.h"
+
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "Toolkit.h"
+#include "mdlComm.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kTagProperty = "tag";
+
+// "COM１" ... "COM９": the dialog shows the port numbers in full-width digits.
+QString optionCaption(int n)
+{
+    return QStringLiteral("COM") + QChar(0xFF10 + n);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::ButtonText, color);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+frmSelCommPort::frmSelCommPort(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmSelCommPort"));
+    setWindowTitle(QStringLiteral("通信ﾎﾟｰﾄ設定"));
+    setModal(true);
+    buildControls();
+
+    lblComment->setText(QStringLiteral("設定をするには専用のUSBドライバのインストールが必要です。") +
+                        QStringLiteral("\r\n") +
+                        QStringLiteral("設定内容を送信するシリアルポートを選択して下さい。"));
+    lblFormBottomMsg->setText(QStringLiteral("選択できないポートは他で使用されているか、無い場合です。"));
+
+    chkComAuto->setChecked(GetComAuto());
+    const qint16 stored = GetComPort();
+    if (stored >= 1 && stored <= kPorts)
+        m_options[stored - 1]->setChecked(true);
+
+    for (int n = 1; n <= kPorts; ++n) {
+        QRadioButton *option = m_options[n - 1];
+        // A port held open by this program (1) is as unavailable here as one used elsewhere.
+        const bool free = G_CheckComm(static_cast<qint16>(n)) == 0;
+        option->setProperty(kTagProperty, free ? QStringLiteral("1") : QStringLiteral("0"));
+        option->setEnabled(free);
+        const QString device = CommDevicePath(static_cast<qint16>(n));
+        option->setToolTip(QStringLiteral("COM%1: %2").arg(n).arg(device));
+    }
+    refreshEnabling();
+    connect(chkComAuto, &QCheckBox::clicked, this, &frmSelCommPort::refreshEnabling);
+
+    setFixedSize(sizeHint());
+}
+
+void frmSelCommPort::showModal(QWidget *owner)
+{
+    frmSelCommPort dialog(owner);
+    dialog.exec();
+}
+
+void frmSelCommPort::buildControls()
+{
+    lblComment = new QLabel(this);
+    lblComment->setObjectName(QStringLiteral("lblComment"));
+    lblComment->setTextFormat(Qt::PlainText);
+
+    chkComAuto = new QCheckBox(QStringLiteral("通信ﾎﾟｰﾄを自動的に検出する"), this);
+    chkComAuto->setObjectName(QStringLiteral("chkComAuto"));
+
+    Frame1 = new QGroupBox(QStringLiteral("通信ﾎﾟｰﾄ指定"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    auto *grid = new QGridLayout(Frame1);
+    for (int n = 1; n <= kPorts; ++n) {
+        auto *option = new QRadioButton(optionCaption(n), Frame1);
+        option->setObjectName(QStringLiteral("optCommNumber%1").arg(n));
+        m_options[n - 1] = option;
+        m_group->addButton(option, n);
+        // COM１ to COM５ in the upper row, COM６ to COM９ below.
+        grid->addWidget(option, n <= 5 ? 0 : 1, n <= 5 ? n - 1 : n - 6);
+    }
+
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOk->setDefault(true);
+
+    pctFormBottomMsg = new QWidget(this);
+    pctFormBottomMsg->setObjectName(QStringLiteral("pctFormBottomMsg"));
+    lblFormBottomMsg = new QLabel(pctFormBottomMsg);
+    lblFormBottomMsg->setObjectName(QStringLiteral("lblFormBottomMsg"));
+    lblFormBottomMsg->setTextFormat(Qt::PlainText);
+    auto *bottom = new QHBoxLayout(pctFormBottomMsg);
+    bottom->setContentsMargins(8, 4, 8, 4);
+    bottom->addWidget(lblFormBottomMsg);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(12, 12, 12, 8);
+    content->addWidget(lblComment);
+    content->addWidget(chkComAuto);
+    content->addWidget(Frame1);
+    content->addLayout(buttons);
+
+    auto *window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addLayout(content);
+    window->addWidget(pctFormBottomMsg);
+
+    connect(cmdOk, &QPushButton::clicked, this, &frmSelCommPort::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QRadioButton *frmSelCommPort::optCommNumber(int n) const
+{
+    return n >= 1 && n <= kPorts ? m_options[n - 1] : nullptr;
+}
+
+QString frmSelCommPort::tag(int n) const
+{
+    const QRadioButton *option = optCommNumber(n);
+    return option ? option->property(kTagProperty).toString() : QString();
+}
+
+void frmSelCommPort::refreshEnabling()
+{
+    const bool automatic = chkComAuto->isChecked();
+    Frame1->setEnabled(!automatic);
+    // The free options are greyed too, so that nothing in the frame looks choosable.
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    for (int n = 1; n <= kPorts; ++n) {
+        if (tag(n) == QLatin1String("1"))
+            setTextColor(m_options[n - 1], automatic ? grey : QColor(Qt::black));
+    }
+}
+
+void frmSelCommPort::cmdOk_Click()
+{
+    bool stored = true;
+    const int chosen = m_group->checkedId();
+    if (chosen >= 1 && chosen <= kPorts)
+        stored = SetComPort(static_cast<qint16>(chosen));
+    stored = SetComAuto(chkComAuto->isChecked()) && stored;
+    if (!stored) {
+        // Without this the choice would silently be gone at the next transfer.
+        MsgBox(QStringLiteral("通信ポートの設定を保存できませんでした。") + QStringLiteral("\r\n") +
+                   GetPrefsPath(),
+               windowTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+    accept();
+}

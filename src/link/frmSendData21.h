@@ -1,0 +1,93 @@
+// The transfer wizard: prepare the device (STEP 1), switch it on, which runs the transfer
+// (STEP 2), switch it off (STEP 3), and a closing page. Closing it, whichever way, closes the
+// transfer port and hands control back to the window that opened it.
+//
+// How the main window opens it: frmSendData21::open(owner, readMode) hides the owner window,
+// creates the wizard and shows it without waiting. When the wizard closes it makes the owner
+// window visible again and calls owner->DataReaded() (read mode) or owner->DataWrited() (write
+// mode), whatever the outcome, then deletes itself. A new wizard is made for every transfer.
+#pragma once
+
+#include "TransferFrontEnd.h"
+
+#include <QWidget>
+
+class BottomMessageStrip;
+class CtsLamp;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TransferEngine;
+class TransferOwner;
+
+class frmSendData21 final : public QWidget, public TransferFrontEnd
+{
+    Q_OBJECT
+
+public:
+    // Loads the window: takes the preferred port and, for a fixed port that cannot be opened
+    // now, tells the user and marks the transfer cancelled (the window then closes as soon as it
+    // is shown). Shows STEP 1.
+    frmSendData21(TransferOwner *owner, bool readMode, QWidget *parent = nullptr);
+    ~frmSendData21() override;
+    Q_DISABLE_COPY_MOVE(frmSendData21)
+
+    // Hides the owner window and shows a new wizard; the wizard deletes itself after closing.
+    static frmSendData21 *open(TransferOwner *owner, bool readMode);
+
+    // Read from the device (true) or write to it (false).
+    bool M_IsReadMode = false;
+    // 1 = STEP 1; 2 = transfer running, failure page or closing page; 3 = STEP 3.
+    qint16 M_Step = 1;
+
+    // The protocol state: cancel flag, ports, CTS, and its line-watch timer tmr100ms.
+    TransferEngine &engine() const { return *m_engine; }
+
+    void ShowStep1();
+    // Runs the transfer: 0 done, 1 the device's version is not supported, -1 failed or cancelled.
+    qint16 ShowStep2();
+    void ShowFinish();
+    // The bottom message; does nothing once the transfer is cancelled.
+    void ShowBottomMsg(const QString &text, const QColor &color);
+
+    QLabel *lblMainMsg = nullptr;
+    QLabel *lblStepNumb = nullptr;
+    QLabel *imgPctView = nullptr;
+    QLabel *lblStepMsg = nullptr;
+    QWidget *pctProgress = nullptr;
+    QProgressBar *prgCommStep = nullptr;
+    BottomMessageStrip *pctBottomMsg = nullptr;
+    CtsLamp *shpCts = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QTimer *tmr100ms = nullptr;
+
+    // TransferFrontEnd
+    void showBottomMessage(const QString &text, LinkColour colour) override;
+    void showProgress(int percent) override;
+    void setCtsIndicator(LinkColour colour) override;
+    void requestClose() override;
+    void lineWatched() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void showPicture(const QString &fileName);
+    void cmdNext_Click();
+    void cmdCancel_Click();
+    void closeIfCancelled();
+    void deleteIfDone();
+    // Runs a page operation, reporting an unexpected failure; false when one happened.
+    template <typename Operation> bool guarded(Operation operation);
+
+    TransferOwner *m_owner = nullptr;
+    TransferEngine *m_engine = nullptr;
+    bool m_closed = false;
+    bool m_transferRunning = false;
+    bool m_deleteWhenClosed = false;
+};

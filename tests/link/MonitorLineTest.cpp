@@ -1,0 +1,102 @@
+// The event lines of the line monitor: descriptions, lines gathered from pieces, and the cap of
+// the monitor's text.
+#include "MonitorLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DescribedCase
+{
+    const char *line;
+    const char *shown;
+};
+
+class DescribedLine : public ::testing::TestWithParam<DescribedCase>
+{
+};
+
+TEST_P(DescribedLine, getsItsDescriptionOnlyWhenTheWholeLineIsACode)
+{
+    const DescribedCase c = GetParam();
+    EXPECT_EQ(monitor::DescribeLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DescribedLine,
+    ::testing::Values(DescribedCase{"!A7", "!A7 通話中ON"}, DescribedCase{"!A6", "!A6 通話中OFF"},
+                      DescribedCase{"!22", "!22 着信音"}, DescribedCase{"!2A", "!2A 着信音"},
+                      DescribedCase{"!23", "!23 話中音"}, DescribedCase{"!9B", "!9B *"},
+                      DescribedCase{"!9A", "!9A 0"}, DescribedCase{"!91", "!91 1"},
+                      DescribedCase{"!99", "!99 9"}, DescribedCase{"!A5", "!A5 着信"},
+                      DescribedCase{"!AA", "!AA ダイヤル終了"}, DescribedCase{"!E0", "!E0 発信者番号通知"},
+                      DescribedCase{"!E1", "!E1 理由値CC"}, DescribedCase{"!E2", "!E2 料金通知"},
+                      DescribedCase{"!E7", "!E7 理由値RT"},
+                      // Anything that is not exactly a code is shown as it came.
+                      DescribedCase{"!A70", "!A70"}, DescribedCase{"!a7", "!a7"},
+                      DescribedCase{" !A7", " !A7"}, DescribedCase{"\n!A7", "\n!A7"},
+                      DescribedCase{"!9C", "!9C"}, DescribedCase{"", ""},
+                      DescribedCase{"!E01234", "!E01234"}));
+
+TEST(LineAssembler, completesALineOnlyAtItsCarriageReturn)
+{
+    monitor::LineAssembler assembler;
+    EXPECT_TRUE(assembler.feed("!A").isEmpty());
+    EXPECT_EQ(assembler.pending(), QStringLiteral("!A"));
+    EXPECT_EQ(assembler.feed("7\r!E"), QStringList{QStringLiteral("!A7")});
+    EXPECT_EQ(assembler.feed("2\r\r"), (QStringList{QStringLiteral("!E2"), QString()}));
+    EXPECT_TRUE(assembler.pending().isEmpty());
+}
+
+TEST(LineAssembler, keepsLineFeedsAndControlBytesInTheLine)
+{
+    monitor::LineAssembler assembler;
+    EXPECT_EQ(assembler.feed(QByteArray("\n!A7\r\x01x\t\r", 10)),
+              (QStringList{QStringLiteral("\n!A7"), QStringLiteral("\x01x\t")}));
+}
+
+TEST(LineAssembler, turnsEachByteIntoOneCharacter)
+{
+    monitor::LineAssembler assembler;
+    // Half-width katakana are single bytes of the code page.
+    EXPECT_EQ(assembler.feed("\xB1\xB2\r"), QStringList{QStringLiteral("ｱｲ")});
+}
+
+TEST(MonitorLog, appendsEveryLineWithCrLf)
+{
+    monitor::MonitorLog log(QStringLiteral("head\r\n"));
+    EXPECT_FALSE(log.append(QStringLiteral("!A7 通話中ON")));
+    EXPECT_FALSE(log.append(QString()));
+    EXPECT_EQ(log.text(), QStringLiteral("head\r\n!A7 通話中ON\r\n\r\n"));
+}
+
+TEST(MonitorLog, isCutBackToItsLastHalfOnReachingTheCap)
+{
+    // 64 characters per entry: 255 entries stay below the cap, the 256th reaches it.
+    monitor::MonitorLog log;
+    auto entry = [](int i) { return QStringLiteral("%1").arg(i, 62, 10, QLatin1Char('0')); };
+    for (int i = 1; i <= 255; ++i)
+        ASSERT_FALSE(log.append(entry(i))) << i;
+    EXPECT_EQ(log.text().size(), 255 * 64);
+
+    EXPECT_TRUE(log.append(entry(256)));
+    QString expected;
+    for (int i = 129; i <= 256; ++i)
+        expected += entry(i) + QStringLiteral("\r\n");
+    EXPECT_EQ(log.text(), expected);
+}
+
+TEST(MonitorLog, keepsTheLastCharactersEvenWhenTheCutFallsInsideALine)
+{
+    monitor::MonitorLog log;
+    const QString entry = QStringLiteral("L").repeated(98); // 100 characters with CR LF
+    for (int i = 1; i < 164; ++i)
+        ASSERT_FALSE(log.append(entry));
+    ASSERT_TRUE(log.append(QStringLiteral("!A7 通話中ON") + QStringLiteral("M").repeated(89)));
+    EXPECT_EQ(log.text().size(), 8192);
+    EXPECT_TRUE(log.text().startsWith(QStringLiteral("L").repeated(90) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(log.text().endsWith(QStringLiteral("!A7 通話中ON") + QStringLiteral("M").repeated(89) +
+                                    QStringLiteral("\r\n")));
+}
+
+} // namespace

@@ -1,0 +1,525 @@
+// The transfer wizard driven through its buttons on the offscreen platform, with the device
+// simulator at the other end of the cable.
+#include "frmSendData21.h"
+#include "BottomMessageStrip.h"
+#include "ComuniStatus.h"
+#include "CtsLamp.h"
+#include "DeviceSettings.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "Preferences.h"
+#include "ScriptedToolkit.h"
+#include "SysLog.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+#include "TransferEngine.h"
+#include "TransferOwner.h"
+#include "TransferProtocol.h"
+#include "frmDontShow.h"
+#include "mdlComm.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 5, 7));
+const QColor kBlack(0, 0, 0);
+const QColor kRed(0xFF, 0, 0);
+const QColor kGreen(0, 0xFF, 0);
+
+const QString kStep1Text =
+    QStringLiteral("本体の電源スイッチをOFFにします。\r\n"
+                   "入力信号線や、携帯電話機のプラグを本体に接続している場合は外します。\r\n"
+                   "次に、ＡＣアダプタをコンセントに差し込み、ＤＣプラグを本体に差し込みます。\r\n"
+                   "本体とパソコンをUSBケーブルで接続します。\r\n"
+                   "準備が出来たら、[次へ] のボタンをクリックしてください。");
+const QString kStep2Text = QStringLiteral("本体の電源スイッチをONにします。\r\n"
+                                          "ONにすると、すぐに設定内容の転送が始まります");
+const QString kStep3Text = QStringLiteral("設定内容の転送が終了しました。\r\n"
+                                          "本体の電源スイッチをOFFにしてから[OK]をクリックして下さい。");
+const QString kFailedText = QStringLiteral("設定内容の転送が失敗しました。\r\n"
+                                           "[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。");
+const QString kFailedBottom = QStringLiteral("USB通信ケーブル、通信ポート、ＡＣアダプターを確認して下さい。");
+const QString kPortBusy = QStringLiteral(
+    "選択されているポートは使用中、もしくは使用できません。\r\n"
+    "他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了して下さい。\r\n"
+    "この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。");
+
+// The main window as the wizard sees it: records each call-back and whether the window was
+// visible again when it came.
+class RecordingOwner final : public TransferOwner
+{
+public:
+    QWidget *ownerWindow() override { return &window; }
+    void DataReaded() override { calls << record(QStringLiteral("DataReaded")); }
+    void DataWrited() override { calls << record(QStringLiteral("DataWrited")); }
+
+    QWidget window;
+    QStringList calls;
+
+private:
+    QString record(const QString &name) const
+    {
+        return name + (window.isVisible() ? QStringLiteral(" (shown)") : QStringLiteral(" (hidden)"));
+    }
+};
+
+// Runs an action once, when the transfer writes the given step line.
+class OnStepLine final : public DiagnosticsSink
+{
+public:
+    OnStepLine(QString line, std::function<void()> action)
+        : m_line(std::move(line)), m_action(std::move(action))
+    {
+        AttachDiagnosticsSink(this);
+    }
+    ~OnStepLine() override { DetachDiagnosticsSink(this); }
+    void statusLineAdded(const QString &line) override
+    {
+        if (m_action && line == m_line)
+            std::exchange(m_action, {})();
+    }
+    void statusCleared() override {}
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+private:
+    QString m_line;
+    std::function<void()> m_action;
+};
+
+class WizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.installDataFiles();
+        ResetCommPorts();
+        ResetDiagnostics();
+        SetLogClock([] { return kNow; });
+        G_DeviceVersion.clear();
+        SetDefaultSettings(G_Settings, model::FType);
+        diagnostics = std::make_unique<frmDontShow>();
+        owner.window.show();
+    }
+    void TearDown() override
+    {
+        delete wizard.data();
+        diagnostics.reset();
+        ResetCommPorts();
+        ResetDiagnostics();
+    }
+
+    void useSimulator(SimProcess &sim, bool autoDetect)
+    {
+        ASSERT_TRUE(sim.isReady());
+        MapPorts({{3, sim.linkPath()}});
+        SetComPort(3);
+        SetComAuto(autoDetect);
+    }
+
+    frmSendData21 &openWizard(bool readMode)
+    {
+        wizard = frmSendData21::open(&owner, readMode);
+        return *wizard;
+    }
+
+    QImage picture(const QString &fileName) const
+    {
+        return QImage(folder.filePath(fileName)).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage shownPicture() const
+    {
+        return wizard->imgPctView->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QStringList logLines() const { return textfile::readLines(TransferLogPath()).value_or(QStringList()); }
+
+    // Presses Ctrl+Shift+D (or another combination) on a control of the wizard and tells
+    // whether the diagnostics window came up; it is hidden again afterwards.
+    bool diagnosticsKeyOpens(Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::ShiftModifier)
+    {
+        diagnostics->hide();
+        QTest::keyClick(wizard->lblStepMsg, Qt::Key_D, modifiers);
+        const bool shown = diagnostics->isVisible();
+        diagnostics->hide();
+        return shown;
+    }
+
+    // The wizard has closed and deleted itself.
+    bool wizardGone()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return wizard.isNull();
+    }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    std::unique_ptr<frmDontShow> diagnostics;
+    RecordingOwner owner;
+    QPointer<frmSendData21> wizard;
+};
+
+TEST_F(WizardTest, aWriteWalksFromStep1ToTheClosingPageAndHandsBackToTheOwner)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+
+    EXPECT_FALSE(owner.window.isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("設定内容の転送"));
+    EXPECT_EQ(w.lblMainMsg->text(),
+              QStringLiteral("Corvane 7F に設定内容を転送します。画面の指示に従って作業をしてください。\r\n"
+                             "作業を中止するときは [ｷｬﾝｾﾙ] ボタンをクリックしてください。"));
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 1"));
+    EXPECT_EQ(w.lblStepMsg->text(), kStep1Text);
+    EXPECT_EQ(shownPicture(), picture(QStringLiteral("Step1.bmp")));
+    EXPECT_EQ(w.cmdNext->text(), QStringLiteral("次へ"));
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+    EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_TRUE(w.cmdCancel->isVisible());
+    EXPECT_FALSE(w.pctProgress->isVisible());
+    EXPECT_EQ(w.shpCts->fillColor(), kBlack);
+    EXPECT_EQ(w.M_Step, 1);
+
+    // What STEP 2 shows while the tool waits for the device's model code.
+    struct
+    {
+        QString heading, text;
+        bool nextEnabled = true, cancelUsable = false, step2Picture = false;
+        qint16 step = 0;
+    } step2;
+    OnStepLine waiting(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [&] {
+        step2 = {w.lblStepNumb->text(),
+                 w.lblStepMsg->text(),
+                 w.cmdNext->isEnabled(),
+                 w.cmdCancel->isVisible() && w.cmdCancel->isEnabled(),
+                 shownPicture() == picture(QStringLiteral("Step2.bmp")),
+                 w.M_Step};
+    });
+
+    w.cmdNext->click();
+
+    EXPECT_EQ(step2.heading, QStringLiteral("STEP 2"));
+    EXPECT_EQ(step2.text, kStep2Text);
+    EXPECT_FALSE(step2.nextEnabled);
+    EXPECT_TRUE(step2.cancelUsable);
+    EXPECT_TRUE(step2.step2Picture);
+    EXPECT_EQ(step2.step, 2);
+
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(sim.blocksWritten(), 0);
+    EXPECT_EQ(w.M_Step, 3);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 3"));
+    EXPECT_EQ(w.lblStepMsg->text(), kStep3Text);
+    EXPECT_EQ(shownPicture(), picture(QStringLiteral("Step3.bmp")));
+    EXPECT_EQ(w.cmdNext->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+    EXPECT_FALSE(w.cmdCancel->isVisible());
+    EXPECT_TRUE(w.pctProgress->isVisible());
+    EXPECT_EQ(w.prgCommStep->value(), 100);
+    EXPECT_EQ(w.pctBottomMsg->text(), QStringLiteral("設定内容の転送が終了しました。"));
+    EXPECT_EQ(w.pctBottomMsg->color(), kBlack);
+    EXPECT_EQ(w.shpCts->fillColor(), kGreen);
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    // The user switches the device off: the line watch sees CTS drop.
+    ASSERT_TRUE(sim.command(QStringLiteral("off")).startsWith(QLatin1String("OK")));
+    EXPECT_TRUE(WaitUntil([&] { return w.shpCts->fillColor() == kRed; }));
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+
+    w.cmdNext->click();
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("転送終了後の確認"));
+    EXPECT_EQ(w.lblStepMsg->text(),
+              QStringLiteral("設定は正常に終了しました。\r\n"
+                             "設定された内容を実際に動作させて、確認した後でご利用下さい。\r\n"
+                             "また、本体の取り付けは取扱説明書をご覧下さい。\r\n"
+                             "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
+    EXPECT_EQ(shownPicture(), picture(QStringLiteral("Step3.bmp")));
+    EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("閉じる"));
+    EXPECT_TRUE(w.cmdCancel->isVisible());
+    EXPECT_FALSE(w.cmdNext->isVisible());
+    EXPECT_FALSE(w.pctProgress->isVisible());
+    EXPECT_TRUE(w.pctBottomMsg->text().isEmpty());
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    w.cmdCancel->click();
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_EQ(G_CommHandle(3), -1);
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+    EXPECT_TRUE(wizardGone());
+}
+
+TEST_F(WizardTest, aReadWithDetectionAdoptsTheVariantOfTheConnectedDevice)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A")});
+    useSimulator(sim, true);
+    G_ModelType = model::FType;
+    frmSendData21 &w = openWizard(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("設定内容を読み込む"));
+    EXPECT_TRUE(w.lblMainMsg->text().startsWith(QStringLiteral("Corvane 7F から設定内容を転送します。")));
+
+    w.cmdNext->click();
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(G_ModelType, model::AType);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 3"));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("ポート自動検出：3")));
+
+    w.cmdNext->click();
+    EXPECT_EQ(w.lblStepMsg->text(), QStringLiteral("転送は正常に終了しました。\r\n"
+                                                   "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
+    w.cmdCancel->click();
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataReaded (shown)")});
+    EXPECT_EQ(G_CommHandle(3), -1);
+}
+
+class CancelOnStep1 : public WizardTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CancelOnStep1, closesWithoutTouchingAnyPort)
+{
+    const bool readMode = GetParam();
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, true);
+    frmSendData21 &w = openWizard(readMode);
+
+    w.cmdCancel->click();
+    EXPECT_TRUE(w.engine().M_IsCanceled);
+    EXPECT_EQ(owner.calls, QStringList{readMode ? QStringLiteral("DataReaded (shown)")
+                                                : QStringLiteral("DataWrited (shown)")});
+    for (qint16 port = 0; port <= 9; ++port)
+        EXPECT_EQ(G_CommHandle(port), 0) << port;
+    EXPECT_FALSE(QFile::exists(TransferLogPath()));
+    EXPECT_TRUE(ComuniStatusText().isEmpty());
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_TRUE(wizardGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CancelOnStep1, ::testing::Values(false, true));
+
+class BusyPreferredPort : public WizardTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BusyPreferredPort, givesThePortOpenMessageAndClosesTheWizard)
+{
+    const bool busyWhenLoaded = GetParam();
+    PtyPair line;
+    MapPorts({{3, line.slavePath()}});
+    SetComPort(3);
+    SetComAuto(false);
+    QSerialPort other(line.slavePath());
+    if (busyWhenLoaded) {
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    }
+
+    frmSendData21 &w = openWizard(false);
+    if (busyWhenLoaded) {
+        // Told while the window loads; it closes as soon as it appears.
+        ASSERT_EQ(kit.boxTexts(), QStringList{kPortBusy});
+        EXPECT_TRUE(WaitUntil([&] { return !wizard || !w.isVisible(); }));
+    } else {
+        EXPECT_TRUE(kit.boxes().isEmpty());
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+        w.cmdNext->click();
+        ASSERT_FALSE(kit.boxes().isEmpty());
+        EXPECT_EQ(kit.boxes().last().text, kPortBusy);
+        // The window closed from inside the transfer: no failure page is drawn on it.
+        EXPECT_NE(w.lblStepMsg->text(), kFailedText);
+        EXPECT_TRUE(logLines().endsWith(QStringLiteral("結果：失敗")));
+    }
+    EXPECT_EQ(kit.boxes().last().title, QStringLiteral("ポートオープンエラー"));
+    EXPECT_EQ(kit.boxes().last().icon, MsgIcon::Information);
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_TRUE(wizardGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(When, BusyPreferredPort, ::testing::Values(true, false));
+
+struct FailureCase
+{
+    const char *name;
+    QStringList simArguments;
+    const char *fault;
+    QString message;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransferFailure : public WizardTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(TransferFailure, showsItsMessageAndThenTheFailurePage)
+{
+    const FailureCase &c = GetParam();
+    SimProcess sim(c.simArguments);
+    useSimulator(sim, false);
+    if (*c.fault) {
+        ASSERT_TRUE(sim.command(QString::fromLatin1(c.fault)).startsWith(QLatin1String("OK")));
+    }
+    frmSendData21 &w = openWizard(false);
+
+    w.cmdNext->click();
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, c.message);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定内容の転送"));
+    EXPECT_EQ(w.M_Step, 2);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 2"));
+    EXPECT_EQ(w.lblStepMsg->text(), kFailedText);
+    EXPECT_EQ(w.pctBottomMsg->text(), kFailedBottom);
+    EXPECT_EQ(w.pctBottomMsg->color(), kRed);
+    EXPECT_FALSE(w.cmdNext->isEnabled());
+    EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_TRUE(w.cmdCancel->isVisible());
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    w.cmdCancel->click();
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_TRUE(logLines().endsWith(QStringLiteral("ポートクローズ：成功")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferFailure,
+    ::testing::Values(
+        FailureCase{
+            "unsupportedVersion",
+            {QStringLiteral("--auto-on"), QStringLiteral("--version"), QStringLiteral("200")},
+            "",
+            QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください")},
+        FailureCase{"verifyMismatch",
+                    {QStringLiteral("--auto-on")},
+                    "fault verify-mismatch",
+                    QStringLiteral("設定内容の転送に失敗しました。\r\n"
+                                   "[OK]ボタンをクリックしてから再び転送処理を行ってください。")}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// The cancel button, or the window being closed some other way (by the desktop), while the tool
+// waits for the device.
+class StopRunningTransfer : public WizardTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StopRunningTransfer, closesItsPortAndShowsNoFailurePage)
+{
+    const bool byCancelButton = GetParam();
+    SimProcess sim; // switched off: the model code never comes
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    OnStepLine waiting(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [&] {
+        if (byCancelButton)
+            QTimer::singleShot(0, w.cmdCancel, &QPushButton::click);
+        else
+            QTimer::singleShot(0, &w, &QWidget::close);
+    });
+
+    w.cmdNext->click();
+    EXPECT_TRUE(w.engine().M_IsCanceled);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_TRUE(logLines().endsWith(QStringLiteral("ポートクローズ：成功")));
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.lblStepMsg->text(), kStep2Text);
+    EXPECT_EQ(w.pctBottomMsg->text(), QStringLiteral("本体の電源スイッチをONにして下さい。"));
+    // The port is free for others again.
+    QSerialPort probe(sim.linkPath());
+    EXPECT_TRUE(probe.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(wizardGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopRunningTransfer, ::testing::Values(true, false));
+
+TEST_F(WizardTest, ctrlShiftDShowsTheDiagnosticsWindowOnEveryPage)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    EXPECT_TRUE(diagnosticsKeyOpens()) << "STEP 1";
+
+    bool duringTransfer = false;
+    qint16 stepDuringTransfer = 0;
+    OnStepLine running(QStringLiteral("受信：123"), [&] {
+        QTimer::singleShot(0, [&] {
+            stepDuringTransfer = w.M_Step;
+            duringTransfer = diagnosticsKeyOpens();
+        });
+    });
+    w.cmdNext->click();
+    EXPECT_EQ(stepDuringTransfer, 2);
+    EXPECT_TRUE(duringTransfer) << "STEP 2";
+    ASSERT_EQ(w.M_Step, 3);
+    EXPECT_TRUE(diagnosticsKeyOpens()) << "STEP 3";
+
+    w.cmdNext->click();
+    EXPECT_TRUE(diagnosticsKeyOpens()) << "closing page";
+    // The window shows the steps of the transfer that has just run.
+    EXPECT_TRUE(
+        diagnostics->txtComuniStatus->toPlainText().startsWith(QStringLiteral("日時：2026/12/15 09:05\n")));
+}
+
+TEST_F(WizardTest, ctrlShiftDShowsTheDiagnosticsWindowOnTheFailurePage)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--version"), QStringLiteral("099")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    w.cmdNext->click();
+    ASSERT_EQ(w.lblStepMsg->text(), kFailedText);
+    EXPECT_TRUE(diagnosticsKeyOpens());
+}
+
+struct KeyCase
+{
+    const char *name;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DiagnosticsKey : public WizardTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(DiagnosticsKey, needsExactlyCtrlAndShift)
+{
+    const KeyCase c = GetParam();
+    openWizard(false);
+    EXPECT_EQ(diagnosticsKeyOpens(c.modifiers), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, DiagnosticsKey,
+    ::testing::Values(KeyCase{"CtrlShift", Qt::ControlModifier | Qt::ShiftModifier, true},
+                      KeyCase{"Ctrl", Qt::ControlModifier, false}, KeyCase{"Shift", Qt::ShiftModifier, false},
+                      KeyCase{"CtrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                              false},
+                      KeyCase{"None", Qt::NoModifier, false}),
+    [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+} // namespace
