@@ -1,0 +1,416 @@
+// cv7f-tool's transfers and line monitor as a process against the device simulator on a
+// pseudo-terminal, reached through the port map of the shared preferences file.
+#include "CliTestSupport.h"
+
+#include "Cls_Ini.h"
+#include "EepromImage.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "SysLog.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPort = 3;
+const QString kPortText = QString::number(kPort);
+
+QStringList linesStartingWith(const QStringList &lines, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            found << line;
+    }
+    return found;
+}
+
+// A device memory holding the image, as the simulator loads it.
+QString memoryFileWith(const TestFolder &folder, const QByteArray &image)
+{
+    QByteArray memory(eeprom::kMaxLength, char(0xFF));
+    memory.replace(0, image.size(), image);
+    folder.writeBytes(QStringLiteral("memory.bin"), memory);
+    return folder.filePath(QStringLiteral("memory.bin"));
+}
+
+void storePreference(const QString &key, const QString &value)
+{
+    Cls_Ini ini;
+    ini.SetPath(GetPrefsPath());
+    ini.Read();
+    ini.SetValue(QStringLiteral("CV7設定"), key, value);
+    ASSERT_TRUE(ini.Save());
+}
+
+class CliTransfer : public ::testing::Test
+{
+protected:
+    void SetUp() override { PrepareProgramFolder(folder); }
+
+    // The simulator as COM3.
+    void plugIn(const SimProcess &sim) { MapPorts({{kPort, sim.linkPath()}}); }
+
+    TestFolder folder;
+};
+
+} // namespace
+
+TEST_F(CliTransfer, sendThenReceive_givesTheSettingsBack)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QByteArray image = WizardImageOf(WindowRecordOf(path));
+
+    const ToolResult sent =
+        RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(sent.finished);
+    ASSERT_EQ(sent.status, 0) << sent.err.toStdString();
+    const QStringList log = sent.outLines();
+    ASSERT_GE(log.size(), 6);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("日時：")));
+    EXPECT_EQ(log.mid(1, 3),
+              (QStringList{QStringLiteral("機種：Ｆタイプ"), QStringLiteral("ポートオープン：3"),
+                           QStringLiteral("結果：成功")}));
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+    EXPECT_EQ(textfile::readLines(folder.filePath(QStringLiteral("転送LOG.TXT"))), log)
+        << "standard output carries the transfer log line for line";
+    EXPECT_TRUE(sent.err.contains(QStringLiteral("設定内容の転送が終了しました。")));
+    EXPECT_TRUE(sent.err.contains(QStringLiteral("本体バージョン 1.23")));
+    EXPECT_EQ(sim.memory().mid(0x20, image.size() - 0x20), image.mid(0x20));
+
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+    const ToolResult received =
+        RunTool(folder, {QStringLiteral("receive"), back, QStringLiteral("--port"), kPortText});
+    ASSERT_EQ(received.status, 0) << received.err.toStdString();
+    EXPECT_TRUE(linesStartingWith(received.outLines(), QStringLiteral("機種：")).isEmpty())
+        << "a read names no variant";
+    const DeviceSettings readBack = WindowRecordOf(back);
+    EXPECT_EQ(readBack.intModelType, model::FType);
+    EXPECT_EQ(readBack.strTelNum(4), SendableSettings(model::FType).strTelNum(4));
+    EXPECT_EQ(WizardImageOf(readBack), image);
+}
+
+TEST_F(CliTransfer, sendToAnUnchangedDevice_readsEveryBlockAndWritesNone)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QStringList send = {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText};
+    ASSERT_EQ(RunTool(folder, send).status, 0);
+    const int written = sim.blocksWritten();
+    ASSERT_GT(written, 0);
+
+    const ToolResult again = RunTool(folder, send);
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_TRUE(linesStartingWith(again.outLines(), QStringLiteral("送信：WO")).isEmpty());
+    EXPECT_EQ(linesStartingWith(again.outLines(), QStringLiteral("送信：RO")).size(), written);
+    EXPECT_EQ(sim.blocksWritten(), written);
+}
+
+struct PortChoiceCase
+{
+    const char *name;
+    bool storedAuto;
+    qint16 storedPort;
+    QStringList options;
+    QString portLine;
+};
+
+void PrintTo(const PortChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PortChoice : public CliTransfer, public ::testing::WithParamInterface<PortChoiceCase>
+{
+};
+
+TEST_P(PortChoice, optionsOverrideTheStoredChoiceWhichDecidesOtherwise)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    ASSERT_TRUE(SetComAuto(GetParam().storedAuto));
+    ASSERT_TRUE(SetComPort(GetParam().storedPort));
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    const ToolResult sent = RunTool(folder, QStringList{QStringLiteral("send"), path} + GetParam().options);
+    EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.outLines().contains(GetParam().portLine)) << sent.out.toStdString();
+    EXPECT_EQ(GetComAuto(), GetParam().storedAuto) << "the options are not stored";
+    EXPECT_EQ(GetComPort(), GetParam().storedPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PortChoice,
+    ::testing::Values(
+        PortChoiceCase{"storedFixedPort", false, kPort, {}, QStringLiteral("ポートオープン：3")},
+        PortChoiceCase{"storedDetection", true, 1, {}, QStringLiteral("ポート自動検出：3")},
+        PortChoiceCase{
+            "autoOverFixed", false, 5, {QStringLiteral("--auto")}, QStringLiteral("ポート自動検出：3")},
+        PortChoiceCase{"portOverDetection",
+                       true,
+                       1,
+                       {QStringLiteral("--port"), kPortText},
+                       QStringLiteral("ポートオープン：3")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ErrorsCase
+{
+    const char *name;
+    QStringList options;
+    bool storedIgnoreErrors;
+    int status;
+};
+
+void PrintTo(const ErrorsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SendWithErrors : public CliTransfer, public ::testing::WithParamInterface<ErrorsCase>
+{
+};
+
+TEST_P(SendWithErrors, reportIsShownAndStopsTheSendUnlessErrorsAreIgnored)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    if (GetParam().storedIgnoreErrors)
+        storePreference(QStringLiteral("IgnoreErrors"), QStringLiteral("True"));
+    DeviceSettings s = SendableSettings(model::FType);
+    s.strCenter(2).clear();
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), s);
+
+    const ToolResult sent =
+        RunTool(folder, QStringList{QStringLiteral("send"), path, QStringLiteral("--port"), kPortText} +
+                            GetParam().options);
+    EXPECT_EQ(sent.status, GetParam().status);
+    EXPECT_TRUE(sent.err.contains(QStringLiteral("設定エラー: 以下の内容に誤りがあります")));
+    EXPECT_TRUE(sent.err.contains(QStringLiteral("通報先2：携帯メールセンターを設定してください。")));
+    EXPECT_EQ(sim.blocksWritten() > 0, GetParam().status == 0);
+    EXPECT_EQ(sent.out.isEmpty(), GetParam().status != 0) << "a stopped send opens no port";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, SendWithErrors,
+    ::testing::Values(ErrorsCase{"stopped", {}, false, 1},
+                      ErrorsCase{"ignoredByOption", {QStringLiteral("--ignore-errors")}, false, 0},
+                      ErrorsCase{"ignoredByPreference", {}, true, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DeviceCase
+{
+    const char *name;
+    QStringList simArguments;
+    QString simCommand;
+    QString command;
+    int status;
+    QString message;
+    int blocksWritten;
+};
+
+void PrintTo(const DeviceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DeviceRefuses : public CliTransfer, public ::testing::WithParamInterface<DeviceCase>
+{
+};
+
+TEST_P(DeviceRefuses, endsWithItsStatusAndMessageAndKeepsNothing)
+{
+    SimProcess sim(QStringList{QStringLiteral("--auto-on")} + GetParam().simArguments);
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    if (!GetParam().simCommand.isEmpty()) {
+        ASSERT_TRUE(sim.command(GetParam().simCommand).startsWith(QLatin1String("OK")));
+    }
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+
+    const QString target = GetParam().command == QLatin1String("send") ? path : back;
+    const ToolResult result =
+        RunTool(folder, {GetParam().command, target, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_TRUE(result.err.contains(GetParam().message)) << result.err.toStdString();
+    EXPECT_EQ(sim.blocksWritten(), GetParam().blocksWritten);
+    EXPECT_FALSE(FileExists(back));
+    EXPECT_EQ(result.outLines().mid(result.outLines().size() - 2),
+              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DeviceRefuses,
+    ::testing::Values(
+        DeviceCase{"otherVariantOnSend",
+                   {QStringLiteral("--model"), QStringLiteral("A")},
+                   {},
+                   QStringLiteral("send"),
+                   1,
+                   QStringLiteral("Corvane 7Aが接続されています。\nCorvane 7Fに接続しなおしてから"),
+                   0},
+        // With a fixed port a read does not adopt the other variant.
+        DeviceCase{"otherVariantOnReceive",
+                   {QStringLiteral("--model"), QStringLiteral("A")},
+                   {},
+                   QStringLiteral("receive"),
+                   1,
+                   QStringLiteral("Corvane 7Aが接続されています。"),
+                   0},
+        DeviceCase{"unknownModel",
+                   {},
+                   QStringLiteral("fault unknown-model"),
+                   QStringLiteral("send"),
+                   1,
+                   QStringLiteral("判別不可能な機種が接続されています。"),
+                   0},
+        DeviceCase{
+            "versionNotSupported",
+            {QStringLiteral("--version"), QStringLiteral("200")},
+            {},
+            QStringLiteral("send"),
+            2,
+            QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください"),
+            0},
+        DeviceCase{"versionNotSupportedOnReceive",
+                   {QStringLiteral("--version"), QStringLiteral("099")},
+                   {},
+                   QStringLiteral("receive"),
+                   2,
+                   QStringLiteral("本体バージョン 0.99"),
+                   0},
+        DeviceCase{"verifyMismatch",
+                   {},
+                   QStringLiteral("fault verify-mismatch"),
+                   QStringLiteral("send"),
+                   1,
+                   QStringLiteral("設定内容の転送に失敗しました。"),
+                   1},
+        DeviceCase{"emptyDevice",
+                   {},
+                   {},
+                   QStringLiteral("receive"),
+                   1,
+                   QStringLiteral("本体に設定が書き込まれていません。設定ファイルは保存しませんでした。"),
+                   0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliTransfer, receiveWithDetection_adoptsTheVariantOfTheDevice)
+{
+    DeviceSettings aType = SendableSettings(model::AType);
+    aType.strMessage(2) = QStringLiteral("ﾄﾋﾞﾗｶﾞｱｲﾀ");
+    const DeviceSettings shown = WindowRecordOf(WriteSettings(folder, QStringLiteral("a.ini"), aType));
+    ASSERT_EQ(shown.strMessage(2), aType.strMessage(2));
+    const QByteArray image = WizardImageOf(shown);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A"),
+                    QStringLiteral("--memory"), memoryFileWith(folder, image)});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+
+    const ToolResult received = RunTool(folder, {QStringLiteral("receive"), back, QStringLiteral("--auto")});
+    ASSERT_EQ(received.status, 0) << received.err.toStdString();
+    EXPECT_TRUE(received.err.contains(QStringLiteral("Corvane 7A の設定を")));
+    const DeviceSettings readBack = WindowRecordOf(back);
+    EXPECT_EQ(readBack.intModelType, model::AType);
+    EXPECT_EQ(readBack.strMessage(2), shown.strMessage(2));
+    EXPECT_EQ(WizardImageOf(readBack).mid(0x20), image.mid(0x20));
+}
+
+struct InterruptCase
+{
+    const char *name;
+    QStringList portOptions;
+    QStringList lastLines;
+};
+
+void PrintTo(const InterruptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CtrlC : public CliTransfer, public ::testing::WithParamInterface<InterruptCase>
+{
+};
+
+TEST_P(CtrlC, whileWaitingForTheDevice_cancelsAndClosesThePort)
+{
+    SimProcess sim; // switched off: the tool waits for the model code
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QStringList send = QStringList{QStringLiteral("send"), path} + GetParam().portOptions;
+
+    ToolProcess tool(folder, send);
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("受信：機種ｺｰﾄﾞ待ち")));
+    tool.interrupt();
+    const ToolResult result = tool.finish();
+    ASSERT_TRUE(result.finished) << "the tool ends by itself, not by the signal";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("転送を中止しました。")));
+    const QStringList log = result.outLines();
+    EXPECT_EQ(log.mid(log.size() - GetParam().lastLines.size()), GetParam().lastLines);
+    EXPECT_EQ(textfile::readLines(folder.filePath(QStringLiteral("転送LOG.TXT"))), log);
+    EXPECT_EQ(sim.blocksWritten(), 0);
+
+    // The port is free again: the next send reaches the device once it is switched on.
+    ASSERT_TRUE(sim.command(QStringLiteral("on")).startsWith(QLatin1String("OK")));
+    EXPECT_EQ(RunTool(folder, send).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, CtrlC,
+    ::testing::Values(
+        InterruptCase{"fixedPort",
+                      {QStringLiteral("--port"), kPortText},
+                      {QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), QStringLiteral("ポートクローズ：3"),
+                       QStringLiteral("ポートクローズ：成功")}},
+        // Detection has chosen no port yet; every port it opened is closed quietly.
+        InterruptCase{"detection", {QStringLiteral("--auto")}, {QStringLiteral("受信：機種ｺｰﾄﾞ待ち")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliTransfer, monitor_printsEachEventLineWithItsDescriptionAndLogsIt)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+
+    ToolProcess tool(folder, {QStringLiteral("monitor")});
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("通信ポート監視中")));
+    for (const QString &command :
+         {QStringLiteral("event !A7"), QStringLiteral("send !A"), QStringLiteral("send 7\\r"),
+          QStringLiteral("event"), QStringLiteral("event !E2"), QStringLiteral("event !A70"),
+          QStringLiteral("event 12345")})
+        ASSERT_TRUE(sim.command(command).startsWith(QLatin1String("OK"))) << command.toStdString();
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("12345\n")));
+    tool.interrupt();
+    const ToolResult result = tool.finish();
+
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("COM3オープン中")));
+    const QStringList shown = {
+        QStringLiteral("!A7 通話中ON"), QStringLiteral("!A7 通話中ON"), QString(),
+        QStringLiteral("!E2 料金通知"), QStringLiteral("!A70"),         QStringLiteral("12345")};
+    EXPECT_EQ(result.outLines(), shown);
+
+    const QStringList logged = textfile::readLines(GetSysLogPath()).value_or(QStringList{});
+    ASSERT_GE(logged.size(), shown.size());
+    const QStringList lastLogged = logged.mid(logged.size() - shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(lastLogged[i].mid(20), shown[i]) << "after \"yyyy/mm/dd hh:mm:ss \"";
+}

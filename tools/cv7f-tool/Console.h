@@ -1,0 +1,27 @@
+// Standard output and standard error of cv7f-tool. Text goes out in UTF-8 with LF line ends (the
+// CR LF of the texts the program shares with its windows becomes LF). The progress line of a
+// transfer lives on standard error; any other output first ends it, so the two never share a line.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace console {
+
+// The text and a line end on standard output.
+void out(const QString &text);
+// Bytes on standard output, unchanged.
+void outBytes(const QByteArray &bytes);
+// The text and a line end on standard error.
+void err(const QString &text);
+
+// Shows the progress text: rewritten in place when standard error is a terminal, otherwise
+// written as a line of its own whenever it changes.
+void progress(const QString &text);
+// Ends a progress line left open on the terminal.
+void endProgress();
+
+// CR LF and lone CRs become LF.
+QString withLf(const QString &text);
+
+} // namespace console

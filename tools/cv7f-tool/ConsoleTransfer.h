@@ -1,0 +1,61 @@
+// A transfer with the device run from the command line: the wizard's protocol engine with a
+// console in place of the window. The step lines of the transfer log go to standard output as
+// they happen; the bottom messages, the progress and the message boxes go to standard error; and
+// Ctrl+C does what the wizard's cancel button does.
+#pragma once
+
+#include "ComuniStatus.h"
+#include "InterruptWatcher.h"
+#include "TransferEngine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+
+#include <optional>
+
+class ConsoleTransfer final : public TransferFrontEnd, public DiagnosticsSink
+{
+public:
+    using PortChoice = std::optional<TransferEngine::PortChoice>;
+
+    // --port N and --auto.
+    static QList<QCommandLineOption> portOptions();
+    // The port choice the options name; nothing for the stored preferences. False, with the
+    // reason, when the options are wrong.
+    static bool readPortChoice(const QCommandLineParser &parser, PortChoice &choice, QString *problem);
+
+    ConsoleTransfer(bool readMode, PortChoice choice);
+    ~ConsoleTransfer() override;
+    Q_DISABLE_COPY_MOVE(ConsoleTransfer)
+
+    // Checks the port as the wizard does when it loads, runs the transfer and closes the port.
+    // Returns the engine's result: 0 done, 1 version not supported, -1 failed or cancelled.
+    qint16 run();
+    // Ctrl+C ended the transfer.
+    bool cancelled() const { return m_cancelled; }
+    // The exit status of a result of run(), with the closing message on standard error.
+    int finish(qint16 result) const;
+
+    const TransferEngine &engine() const { return m_engine; }
+
+    // TransferFrontEnd
+    void showBottomMessage(const QString &text, LinkColour colour) override;
+    void showProgress(int percent) override;
+    void setCtsIndicator(LinkColour) override {}
+    void requestClose() override {}
+
+    // DiagnosticsSink
+    void statusLineAdded(const QString &line) override;
+    void statusCleared() override {}
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+private:
+    void cancel();
+
+    TransferEngine m_engine;
+    PortChoice m_choice;
+    bool m_cancelled = false;
+    InterruptWatcher m_interrupt;
+};

@@ -1,0 +1,38 @@
+#include "DumpCommand.h"
+
+#include "Console.h"
+#include "EepromImage.h"
+#include "ExitStatus.h"
+#include "RecordAsShown.h"
+#include "SettingsDump.h"
+
+#include <array>
+
+QString DumpCommand::description() const
+{
+    return QStringLiteral("設定ファイルを開き、診断画面の「送信コード」と同じ設定内容のダンプを表示します。");
+}
+
+int DumpCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 1))
+        return *end;
+
+    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    if (!record)
+        return exitstatus::Failed;
+    G_Settings = *record;
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = MakeOutsideEEPROMData(image);
+    // The window would still show what an incomplete image holds; here the failure is the answer.
+    if (length == eeprom::kBuildFailed)
+        return exitstatus::Failed;
+
+    QString text = ComposeSettingsDump(image, length);
+    // The dump ends with a line break of its own; standard output adds one.
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    console::out(text);
+    return exitstatus::Done;
+}

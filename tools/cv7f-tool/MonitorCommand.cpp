@@ -1,0 +1,132 @@
+#include "MonitorCommand.h"
+
+#include "Console.h"
+#include "ExitStatus.h"
+#include "InterruptWatcher.h"
+#include "MonitorLine.h"
+#include "SysLog.h"
+#include "Toolkit.h"
+#include "mdlComm.h"
+
+#include <vector>
+
+namespace {
+
+const QString kPort = QStringLiteral("port");
+const QString kOpenErrorTitle = QStringLiteral("ポートのオープンエラー");
+// How long one round sleeps when no port has anything; input ends the sleep at once.
+constexpr int kIdleWaitMs = 50;
+
+QString portName(qint16 port)
+{
+    return QStringLiteral("COM") + QString::number(port);
+}
+
+// The port set up as the line monitor sets it up: the same line settings as a transfer.
+bool openMonitorPort(qint16 port)
+{
+    if (G_CommOpen(port) == -1)
+        return false;
+    ConfigurePort(port);
+    return true;
+}
+
+} // namespace
+
+QString MonitorCommand::description() const
+{
+    return QStringLiteral(
+        "本体が通信線に出すイベント行を、説明を付けて標準出力に表示し、SYSTEM.LOG に記録します"
+        "（ログ表示画面と同じ）。Ctrl+C で終わります。--port がなければ、使えるポートをすべて開き、"
+        "最初にデータの届いたポートを監視します。");
+}
+
+QList<QCommandLineOption> MonitorCommand::options() const
+{
+    return {QCommandLineOption(
+        kPort,
+        QStringLiteral("COM%1 から COM%2 のうち、このポートだけを監視する").arg(1).arg(comm::kLastPort),
+        QStringLiteral("N"))};
+}
+
+int MonitorCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 0))
+        return *end;
+
+    qint16 monitored = 0;
+    std::vector<qint16> candidates;
+    if (parser.isSet(kPort)) {
+        bool ok = false;
+        const int port = parser.value(kPort).toInt(&ok);
+        if (!ok || port < 1 || port > comm::kLastPort)
+            return usageError(
+                QStringLiteral("ポート番号は 1 から %1 で指定して下さい: ").arg(comm::kLastPort) +
+                parser.value(kPort));
+        if (!openMonitorPort(static_cast<qint16>(port))) {
+            MsgBox(portName(static_cast<qint16>(port)) + QStringLiteral(" は使用中、もしくは使用できません"),
+                   kOpenErrorTitle, MsgButtons::Ok, MsgIcon::Information);
+            return exitstatus::Failed;
+        }
+        monitored = static_cast<qint16>(port);
+        console::err(portName(monitored) + QStringLiteral("オープン中"));
+    } else {
+        // Ports without a device are passed over quietly: most of the nine never exist.
+        for (qint16 port = 1; port <= comm::kLastPort; ++port) {
+            if (CommPortPresent(port) && openMonitorPort(port))
+                candidates.push_back(port);
+        }
+        if (candidates.empty()) {
+            MsgBox(QStringLiteral("ポートは全て使用中、もしくは使用できません") + QStringLiteral("\r\n"),
+                   kOpenErrorTitle, MsgButtons::Ok, MsgIcon::Information);
+            return exitstatus::Failed;
+        }
+        console::err(QStringLiteral("通信ポート監視中"));
+    }
+
+    InterruptWatcher interrupt({});
+    monitor::LineAssembler assembler;
+    std::vector<quint8> buffer;
+    while (!interrupt.interrupted()) {
+        bool received = false;
+        if (monitored == 0) {
+            // The first port that delivers anything is the device's; the others are let go.
+            for (qint16 port : candidates) {
+                if (G_GetReceiveLength(port) > 0) {
+                    monitored = port;
+                    break;
+                }
+            }
+            if (monitored != 0) {
+                for (qint16 port : candidates) {
+                    if (port != monitored)
+                        G_CommClose(port);
+                }
+                candidates.clear();
+                console::err(portName(monitored) + QStringLiteral("オープン中"));
+            }
+        } else if (const qint32 waiting = G_GetReceiveLength(monitored); waiting > 0) {
+            buffer.resize(static_cast<size_t>(std::min<qint32>(waiting, comm::kQueueSize)));
+            const qint16 got = G_RcvMsgByte(monitored, buffer, static_cast<qint16>(buffer.size()));
+            if (got > 0) {
+                received = true;
+                const QByteArray bytes(reinterpret_cast<const char *>(buffer.data()), got);
+                for (const QString &line : assembler.feed(bytes)) {
+                    const QString shown = monitor::DescribeLine(line);
+                    console::out(shown);
+                    WriteSysLogMsg(shown);
+                }
+            }
+        }
+        toolkit().processEvents();
+        if (!received && !interrupt.interrupted())
+            WaitForCommInput(kIdleWaitMs);
+    }
+
+    if (monitored != 0)
+        G_CommClose(monitored);
+    for (qint16 port : candidates)
+        G_CommClose(port);
+    return exitstatus::Done;
+}

@@ -1,0 +1,62 @@
+#include "OutputFiles.h"
+
+#include "Console.h"
+#include "ProgramFolder.h"
+#include "SettingsFile.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+bool WriteBinaryFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    console::err(QStringLiteral("ファイルに書き込めませんでした: ") + QDir::toNativeSeparators(path) +
+                 QStringLiteral("（") + file.errorString() + QStringLiteral("）"));
+    return false;
+}
+
+bool RefuseExistingFile(const QString &path, bool overwrite)
+{
+    if (overwrite || !FileExists(path))
+        return false;
+    console::err(QStringLiteral("既に ") + path + QStringLiteral(" は存在します。") +
+                 QStringLiteral("上書きするときは --force を指定して下さい。"));
+    return true;
+}
+
+bool SaveSettingsAs(const QString &path, bool overwrite, const DeviceSettings &record)
+{
+    QString target = path;
+    if (settingsfile::write(target, overwrite, record) == 0)
+        return true;
+    // The writer has told why it failed; a declined question (a file that appeared meanwhile) it
+    // leaves to its caller.
+    if (target.isEmpty())
+        RefuseExistingFile(path, false);
+    return false;
+}
+
+bool PrintSettingsFile(const DeviceSettings &record)
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        console::err(QStringLiteral("一時フォルダを作れませんでした（") + folder.errorString() +
+                     QStringLiteral("）"));
+        return false;
+    }
+    const QString path = folder.filePath(QStringLiteral("settings.ini"));
+    if (!SaveSettingsAs(path, false, record))
+        return false;
+    FileError error;
+    const std::optional<QStringList> lines = textfile::readLines(path, &error);
+    if (!lines) {
+        console::err(QStringLiteral("設定ファイルを読めませんでした（") + error.text + QStringLiteral("）"));
+        return false;
+    }
+    console::out(lines->join(QLatin1Char('\n')));
+    return true;
+}

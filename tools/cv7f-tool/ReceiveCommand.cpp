@@ -1,0 +1,85 @@
+#include "ReceiveCommand.h"
+
+#include "Console.h"
+#include "ConsoleTransfer.h"
+#include "DeviceSettings.h"
+#include "EepromImage.h"
+#include "ExitStatus.h"
+#include "Globals.h"
+#include "ModelOption.h"
+#include "OutputFiles.h"
+#include "RecordAsShown.h"
+
+namespace {
+const QString kForce = QStringLiteral("force");
+}
+
+QString ReceiveCommand::description() const
+{
+    return QStringLiteral("本体から設定を読み込み、設定ファイルに保存します。転送の記録を標準出力に、"
+                          "進み具合とメッセージを標準エラー出力に表示します。Ctrl+C で中止します。");
+}
+
+QList<QCommandLineOption> ReceiveCommand::options() const
+{
+    QList<QCommandLineOption> list = ConsoleTransfer::portOptions();
+    list << ModelOption(QStringLiteral(
+                "読み込む本体の機種（省略時は F。--auto のときは、つながった本体の機種になる）"))
+         << QCommandLineOption(
+                kForce, QStringLiteral("既にある設定ファイルを上書きする（元のファイルは backup.ini へ）"));
+    return list;
+}
+
+int ReceiveCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 1))
+        return *end;
+    ConsoleTransfer::PortChoice choice;
+    qint16 modelType = 0;
+    QString problem;
+    if (!ConsoleTransfer::readPortChoice(parser, choice, &problem) ||
+        !ReadModelOption(parser, modelType, &problem))
+        return usageError(problem);
+    const QString path = parser.positionalArguments().at(0);
+    const bool overwrite = parser.isSet(kForce);
+    // Refused before the device is touched: a read whose result cannot be kept is no use.
+    if (RefuseExistingFile(path, overwrite))
+        return exitstatus::Failed;
+
+    G_ModelType = modelType;
+    SetDefaultSettings(G_Settings);
+    ConsoleTransfer transfer(true, choice);
+    const int status = transfer.finish(transfer.run());
+    if (status != exitstatus::Done)
+        return status;
+
+    // A finished read has not always parsed anything: the device may hold no settings, or a
+    // length that does not fit its memory. Such a read leaves nothing worth saving.
+    const auto &image = transfer.engine().bytData;
+    const int length = image[eeprom::kLengthAt] + 256 * image[eeprom::kLengthAt + 1];
+    if (image[eeprom::kLengthAt + 1] == 0xFF) {
+        console::err(QStringLiteral("本体に設定が書き込まれていません。設定ファイルは保存しませんでした。"));
+        return exitstatus::Failed;
+    }
+    if (length >= eeprom::kMaxLength) {
+        console::err(
+            QStringLiteral(
+                "本体の設定の長さ（%1 バイト）が正しくありません。設定ファイルは保存しませんでした。")
+                .arg(length));
+        return exitstatus::Failed;
+    }
+    // The reader has reported a fault in the memory already; the part it filled is not saved.
+    DeviceSettings check;
+    SetDefaultSettings(check, G_ModelType);
+    if (!ReadEepromImage(image, check)) {
+        console::err(QStringLiteral("本体の設定を読み取れませんでした。設定ファイルは保存しませんでした。"));
+        return exitstatus::Failed;
+    }
+
+    if (!SaveSettingsAs(path, overwrite, RecordAsShown(G_Settings)))
+        return exitstatus::Failed;
+    console::err(model::productName(G_ModelType) + QStringLiteral(" の設定を ") + path +
+                 QStringLiteral(" に保存しました。"));
+    return exitstatus::Done;
+}

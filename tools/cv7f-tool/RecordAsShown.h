@@ -1,0 +1,16 @@
+// Settings records as the main window holds them: a file opened the way the window opens it, and
+// any record normalised the way the window's pages show it (and so send and save it).
+#pragma once
+
+#include "DeviceSettings.h"
+
+#include <QString>
+#include <optional>
+
+// Reads the settings file as "開く" does: keys missing from the file take the defaults of the
+// current variant, the file's variant becomes G_ModelType, and the record is normalised as
+// shown. On failure the window's message has been shown (standard error) and nothing is returned.
+std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path);
+
+// The record as the pages show it, with the character kinds of DEFAULT.CFG as it stands now.
+DeviceSettings RecordAsShown(DeviceSettings record);

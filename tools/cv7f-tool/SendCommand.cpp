@@ -1,0 +1,54 @@
+#include "SendCommand.h"
+
+#include "ConsoleTransfer.h"
+#include "ExitStatus.h"
+#include "Preferences.h"
+#include "RecordAsShown.h"
+#include "Toolkit.h"
+#include "ValidateCommand.h"
+#include "Validation.h"
+
+namespace {
+const QString kIgnoreErrors = QStringLiteral("ignore-errors");
+}
+
+QString SendCommand::description() const
+{
+    return QStringLiteral("設定ファイルを開いてチェックし、本体に転送します。転送の記録を標準出力に、"
+                          "進み具合とメッセージを標準エラー出力に表示します。Ctrl+C で中止します。");
+}
+
+QList<QCommandLineOption> SendCommand::options() const
+{
+    QList<QCommandLineOption> list = ConsoleTransfer::portOptions();
+    list << QCommandLineOption(
+        kIgnoreErrors, QStringLiteral("チェックで誤りが見つかっても転送する（設定の IgnoreErrors と同じ）"));
+    return list;
+}
+
+int SendCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 1))
+        return *end;
+    ConsoleTransfer::PortChoice choice;
+    QString problem;
+    if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
+        return usageError(problem);
+
+    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    if (!record)
+        return exitstatus::Failed;
+    G_Settings = *record;
+
+    // As the transfer command: the report is shown in any case; IgnoreErrors lets the transfer go on.
+    const ValidationResult checked = CheckBeforeTransfer(G_Settings);
+    if (checked.hasErrors()) {
+        MsgBox(ValidationReportText(checked.lines), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        if (!parser.isSet(kIgnoreErrors) && !GetIgnoreErrors())
+            return exitstatus::Failed;
+    }
+
+    ConsoleTransfer transfer(false, choice);
+    return transfer.finish(transfer.run());
+}

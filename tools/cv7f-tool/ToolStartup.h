@@ -1,0 +1,12 @@
+// The start of every cv7f-tool command that does work: the checks and tables of the configuration
+// tool's own start-up that a program without windows needs.
+#pragma once
+
+// The program's file name as the windows' program knows it: cv7f-tool shares its preferences file
+// (port choice, IgnoreErrors, port map) with the windows.
+inline constexpr char kSharedProgramName[] = "cv7f";
+
+// Checks that DEFAULT.CFG is in the program folder and loads its code tables; the variant starts
+// as the F type, as in the windows. On a failure the start-up message has been shown (standard
+// error) and logged, and false is returned.
+bool StartTool();

@@ -1,0 +1,37 @@
+#include "ValidateCommand.h"
+
+#include "Console.h"
+#include "ExitStatus.h"
+#include "ProgramFolder.h"
+#include "RecordAsShown.h"
+#include "ReferenceLists.h"
+#include "Validation.h"
+
+ValidationResult CheckBeforeTransfer(const DeviceSettings &record)
+{
+    return ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts());
+}
+
+QString ValidateCommand::description() const
+{
+    return QStringLiteral("設定ファイルを開き、本体への転送前と同じチェックを行います。誤りがあれば 1 行に 1 "
+                          "件ずつ表示し、終了コード 1 で終わります。");
+}
+
+int ValidateCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 1))
+        return *end;
+
+    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    if (!record)
+        return exitstatus::Failed;
+    const ValidationResult result = CheckBeforeTransfer(*record);
+    if (!result.hasErrors())
+        return exitstatus::Done;
+    console::err(kValidationTitle + QStringLiteral(": 以下の内容に誤りがあります"));
+    for (const QString &line : result.lines)
+        console::out(line);
+    return exitstatus::Failed;
+}

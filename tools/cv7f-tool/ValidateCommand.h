@@ -1,0 +1,20 @@
+// cv7f-tool validate: the checks the main window makes before it sends a settings file.
+#pragma once
+
+#include "Command.h"
+
+class ValidateCommand final : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("validate"); }
+    QString synopsis() const override { return QStringLiteral("SETTINGS.INI"); }
+    QString description() const override;
+    int execute(const QStringList &args) override;
+};
+
+struct DeviceSettings;
+struct ValidationResult;
+
+// The checks of the transfer command on a record as shown, with the numbers that may not be
+// registered from DEFAULT.CFG.
+ValidationResult CheckBeforeTransfer(const DeviceSettings &record);
