@@ -155,6 +155,7 @@ void frmSendData21::buildControls()
     auto *page = new QGridLayout;
     page->setContentsMargins(12, 12, 12, 8);
     page->setHorizontalSpacing(12);
+    page->setVerticalSpacing(10);
     page->addWidget(lblMainMsg, 0, 0, 1, 2);
     page->addWidget(lblStepNumb, 1, 0, 1, 2);
     page->addWidget(imgPctView, 2, 0, Qt::AlignTop);

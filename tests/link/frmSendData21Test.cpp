@@ -15,6 +15,7 @@
 #include "TransferEngine.h"
 #include "TransferOwner.h"
 #include "TransferProtocol.h"
+#include "VbError.h"
 #include "frmDontShow.h"
 #include "mdlComm.h"
 
@@ -415,6 +416,31 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("設定内容の転送に失敗しました。\r\n"
                                    "[OK]ボタンをクリックしてから再び転送処理を行ってください。")}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WizardTest, anUnexpectedErrorInTheTransferIsReportedAndEndsOnTheFailurePage)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    OnStepLine failing(QStringLiteral("受信：C1F"), [] {
+        throw VbError(vberr::Overflow, QStringLiteral("test"), QStringLiteral("オーバーフローしました。"));
+    });
+
+    w.cmdNext->click();
+    const QString entry =
+        FormatErrorEntry(6, QStringLiteral("オーバーフローしました。"), QStringLiteral("frmSendData21."), 0);
+    EXPECT_EQ(kit.boxTexts(), QStringList{entry});
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定"));
+    EXPECT_EQ(textfile::readLines(GetSysLogPath()).value_or(QStringList()),
+              QStringList{kNow.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss ")) + entry});
+    EXPECT_EQ(w.lblStepMsg->text(), kFailedText);
+    EXPECT_FALSE(w.cmdNext->isEnabled());
+
+    w.cmdCancel->click();
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_TRUE(logLines().endsWith(QStringLiteral("ポートクローズ：成功")));
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+}
 
 // The cancel button, or the window being closed some other way (by the desktop), while the tool
 // waits for the device.
