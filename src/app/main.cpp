@@ -1,7 +1,9 @@
 // The configuration tool: start-up, then the main window's event loop.
+#include "CodeTables.h"
 #include "QtToolkit.h"
 #include "Startup.h"
 #include "frmCV7F.h"
+#include "frmDontShow.h"
 
 #include <QApplication>
 
@@ -10,18 +12,28 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The program ends when the main window closes, not when no window is visible: the main
+    // window is hidden while the wizard or the line monitor is open.
+    QApplication::setQuitOnLastWindowClosed(false);
     QtToolkit qtToolkit;
     setToolkit(&qtToolkit);
 
     std::unique_ptr<frmCV7F> mainWindow;
+    std::unique_ptr<frmDontShow> diagnostics;
     StartupSteps steps;
+    steps.loadCodeTables = [](QString *reason) { return LoadCodeTables(reason); };
     steps.showMainWindow = [&] {
         mainWindow = std::make_unique<frmCV7F>();
+        QObject::connect(mainWindow.get(), &frmCV7F::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         mainWindow->show();
     };
-    if (RunStartup(steps) != StartupResult::Started)
-        return 1;
-    const int status = app.exec();
+    steps.loadDiagnosticsWindow = [&] { diagnostics = std::make_unique<frmDontShow>(); };
+
+    int status = 1;
+    if (RunStartup(steps) == StartupResult::Started)
+        status = app.exec();
+    diagnostics.reset();
+    mainWindow.reset();
     setToolkit(nullptr);
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "Caption.h"
 #include "CharKinds.h"
+#include "ComuniStatus.h"
 #include "DestinationsPage.h"
 #include "EditorState.h"
 #include "Globals.h"
@@ -9,13 +10,17 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ReferenceLists.h"
-#include "ComuniStatus.h"
-#include "TransferProtocol.h"
 #include "SettingsFile.h"
 #include "SysLog.h"
 #include "Toolkit.h"
+#include "TransferCommandWidget.h"
+#include "TransferProtocol.h"
 #include "VbError.h"
 #include "frmAbout.h"
+#include "frmDontShow.h"
+#include "frmLogging.h"
+#include "frmSelCommPort.h"
+#include "frmSendData21.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,7 +69,16 @@ bool isDiagnosticsKey(const QKeyEvent *key)
 
 } // namespace
 
-frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent)
+LinkWindows frmCV7F::realLinkWindows()
+{
+    LinkWindows windows;
+    windows.showTransferWizard = [](TransferOwner *owner, bool readMode) { frmSendData21::open(owner, readMode); };
+    windows.selectPort = [](QWidget *owner) { frmSelCommPort::showModal(owner); };
+    windows.showLineMonitor = [](QWidget *owner) { frmLogging::open(owner); };
+    return windows;
+}
+
+frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent), m_link(realLinkWindows())
 {
     setObjectName(QStringLiteral("frmCV7F"));
     if (!model::isKnown(G_ModelType))
@@ -79,7 +93,7 @@ frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     UpdateCaption();
-    m_lblProsessMsg->setText(InstructionText());
+    m_lblProsessMsg->setText(QString(InstructionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     LoadCharKinds();
 
     LoadRecentFiles();
@@ -106,7 +120,8 @@ void frmCV7F::buildControls()
     central->setObjectName(QStringLiteral("centralWidget"));
     auto *layout = new QVBoxLayout(central);
 
-    m_Label4 = new QLabel(central);
+    // The light-yellow plate behind the instructions.
+    m_Label4 = new QFrame(central);
     m_Label4->setObjectName(QStringLiteral("Label4"));
     m_Label4->setAutoFillBackground(true);
     QPalette yellow = m_Label4->palette();
@@ -428,12 +443,48 @@ void frmCV7F::mnuReadTransFile_Click()
     // A successful read replaces the record: pending changes get their question first.
     if (ConfirmSave() == -1)
         return;
-    // TODO wizard
+    openWizard(true);
+}
+
+void frmCV7F::mnuSendData_Click()
+{
+    if (!RunTransferChecks(this))
+        return;
+    openWizard(false);
+}
+
+void frmCV7F::openWizard(bool readMode)
+{
+    if (!m_link.showTransferWizard)
+        return;
+    m_recordBeforeRead = G_Settings;
+    hide();
+    m_link.showTransferWizard(this, readMode);
 }
 
 void frmCV7F::DataReaded()
 {
-    // TODO
+    // The engine writes G_Settings only once a read has come through, so a record that differs
+    // from the one before the wizard was replaced; one read back unchanged keeps title and state,
+    // which then still describe it.
+    DataReaded(m_link.readReplacedSettings ? m_link.readReplacedSettings() : !(G_Settings == m_recordBeforeRead));
+}
+
+void frmCV7F::DataReaded(bool settingsReplaced)
+{
+    if (settingsReplaced) {
+        G_SettingsPath.clear();
+    } else if (model::isKnown(G_Settings.intModelType)) {
+        // The wizard takes the variant of the device it meets; a read that did not come through
+        // leaves the record, and the window stays with the record's variant.
+        G_ModelType = G_Settings.intModelType;
+    }
+    UpdateCaption();
+    LoadAnswerLists();
+    LoadProcedureStrings();
+    ShowRecord();
+    if (settingsReplaced)
+        G_SavedSettings = G_Settings;
     RefreshPage();
 }
 
@@ -442,19 +493,18 @@ void frmCV7F::DataWrited()
     RefreshPage();
 }
 
-void frmCV7F::mnuSendData_Click()
-{
-    // TODO transfer command
-}
-
 void frmCV7F::mnuSelPort_Click()
 {
-    // TODO port dialog
+    if (m_link.selectPort)
+        m_link.selectPort(this);
 }
 
 void frmCV7F::mnuLog_Click()
 {
-    // TODO line monitor
+    if (!m_link.showLineMonitor)
+        return;
+    hide();
+    m_link.showLineMonitor(this);
 }
 
 void frmCV7F::mnuViewVersion_Click()
@@ -465,7 +515,7 @@ void frmCV7F::mnuViewVersion_Click()
 
 void frmCV7F::showDiagnostics()
 {
-    // TODO frmDontShow
+    ShowDiagnosticsWindow(this);
 }
 
 // ---- closing ------------------------------------------------------------------------------------
@@ -487,7 +537,9 @@ void frmCV7F::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // TODO close diagnostics window
+    // A hidden window left loaded must not outlive the program.
+    if (frmDontShow *diagnostics = DiagnosticsWindow())
+        diagnostics->close();
     SaveRecentFiles();
     event->accept();
     emit closed();

@@ -2,18 +2,39 @@
 // menus with the file commands, the recent-file entries and the hand-back from the wizard.
 #pragma once
 
+#include "DeviceSettings.h"
 #include "Toolkit.h"
 #include "TransferOwner.h"
 
 #include <QMainWindow>
 
+#include <functional>
+
 class DestinationsPage;
 class OptionsPage;
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+
+// How the main window opens the windows of the device link. The window starts with the real
+// ones; tests put their own in place.
+struct LinkWindows
+{
+    // Shows the transfer wizard without waiting; when it closes it makes the owner's window
+    // visible again and calls DataReaded (read mode) or DataWrited (write mode).
+    std::function<void(TransferOwner *owner, bool readMode)> showTransferWizard;
+    // Asked when a read-mode wizard has closed: whether the read replaced G_Settings (a cancelled,
+    // failed or empty-device read does not). Without it the window compares the record with the
+    // one it held when the wizard opened.
+    std::function<bool()> readReplacedSettings;
+    // The port selection, shown and waited for.
+    std::function<void(QWidget *owner)> selectPort;
+    // The line monitor, shown without waiting; it shows the owner again when it closes.
+    std::function<void(QWidget *owner)> showLineMonitor;
+};
 
 class frmCV7F final : public QMainWindow, public TransferOwner
 {
@@ -42,10 +63,16 @@ public:
     void AddRecentFile(const QString &path);
     void ShowRecentFiles();
 
+    static LinkWindows realLinkWindows();
+    void setLinkWindows(LinkWindows windows) { m_link = std::move(windows); }
+
     // TransferOwner
     QWidget *ownerWindow() override { return this; }
     void DataReaded() override;
     void DataWrited() override;
+    // The hand-back of a read: a record that replaced G_Settings becomes the untitled, unchanged
+    // state; otherwise record, title and saved state stay as they were.
+    void DataReaded(bool settingsReplaced);
 
     QWidget *Picture1(int index) const;
     QTabBar *TabStrip1() const { return m_TabStrip1; }
@@ -79,6 +106,7 @@ private:
     void mnuSelPort_Click();
     void mnuViewVersion_Click();
     void showDiagnostics();
+    void openWizard(bool readMode);
 
     // Save and Save As; true when the record was written.
     bool saveFile();
@@ -88,7 +116,7 @@ private:
     void openChosenFile(const QString &path);
     void reportUnexpected(qint32 number, const QString &description);
 
-    QLabel *m_Label4 = nullptr;
+    QFrame *m_Label4 = nullptr;
     QLabel *m_lblProsessMsg = nullptr;
     QLabel *m_lblVersion = nullptr;
     QTabBar *m_TabStrip1 = nullptr;
@@ -99,6 +127,8 @@ private:
 
     QAction *m_mnuSep1 = nullptr;
     QAction *m_mnuFileRef[kRecentEntries] = {};
+    LinkWindows m_link;
+    DeviceSettings m_recordBeforeRead;
 
     // The exit command has asked its question; closing must not ask again.
     bool m_closeConfirmed = false;

@@ -12,9 +12,14 @@
 #include "TextFile.h"
 #include "TransferProtocol.h"
 #include "frmCV7F.h"
+#include "frmDontShow.h"
+#include "frmSendData21.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -111,12 +116,16 @@ INSTANTIATE_TEST_SUITE_P(Models, CaptionByModel,
 TEST_F(MainWindowTest, loadShowsInstructionsAndUnknownVersionWithNothingToSave)
 {
     frmCV7F &w = window();
-    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProsessMsg"))->text(), InstructionText());
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProsessMsg"))->text(),
+              QString(InstructionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(InstructionText().count(QStringLiteral("\r\n")), 4);
+    EXPECT_TRUE(InstructionText().endsWith(
+        QStringLiteral("\r\n注意：各入力ボックスの左右横枠内に表示される文字が赤色の場合は、使用できない文字か桁数オーバーの文字です。")));
     EXPECT_TRUE(InstructionText().startsWith(QStringLiteral("このプログラムでは、非常通報装置(Corvane 7F)の動作設定を行います。設定の前に､Corvane 7F 本体､")));
     const QLabel *version = w.findChild<QLabel *>(QStringLiteral("lblVersion"));
     EXPECT_EQ(version->text(), QStringLiteral("本体バージョン ???"));
     EXPECT_EQ(version->toolTip(), QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
-    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label4"))->palette().color(QPalette::Window),
+    EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Label4"))->palette().color(QPalette::Window),
               QColor(255, 255, 192));
     EXPECT_EQ(intLastTab, 1);
     EXPECT_TRUE(blnFormReady);
@@ -331,6 +340,10 @@ TEST_F(MainWindowTest, openingAnATypeFileInAnFTypeRunSwitchesTheWindowToTheAType
     EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D1D7"));
     EXPECT_EQ(recentCaption(0), QStringLiteral("&1 ") + path);
     EXPECT_TRUE(window().findChild<QAction *>(QStringLiteral("mnuSep1"))->isVisible());
+    // The options page offers the line type and no incoming calls.
+    window().TabStrip1()->setCurrentIndex(1);
+    EXPECT_TRUE(window().findChild<QWidget *>(QStringLiteral("optCircuit(0)"))->isEnabled());
+    EXPECT_FALSE(window().findChild<QWidget *>(QStringLiteral("chkReceive"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, aRejectedFileLeavesRecordPathAndRecentListAlone)
@@ -490,6 +503,23 @@ TEST_F(MainWindowTest, recentEntryOpensItsFileAndAFailingOneStaysListed)
     EXPECT_EQ(RecentFiles.texts(), QStringList({first, second}));
 }
 
+TEST_F(MainWindowTest, recentEntryOpensTheFileClickedEvenWhenSavingFirstReordersTheList)
+{
+    const QString listed = settingsFile(QStringLiteral("listed.INI"), model::FType, QStringLiteral("031"));
+    kit.answerNextFile(listed);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    trigger(QStringLiteral("mnuNewConfigFile"));
+    editRecord();
+
+    const QString savedAs = folder.filePath(QStringLiteral("savedAs.INI"));
+    kit.answerNext(MsgResult::Yes);
+    kit.answerNextFile(savedAs);
+    trigger(QStringLiteral("mnuFileRef(0)"));
+    EXPECT_EQ(G_SettingsPath, listed);
+    EXPECT_EQ(G_Settings.strTelNum(1), QStringLiteral("031"));
+    EXPECT_EQ(RecentFiles.texts(), QStringList({listed, savedAs}));
+}
+
 TEST_F(MainWindowTest, recentListSurvivesTheNextRun)
 {
     const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("031"));
@@ -545,6 +575,226 @@ TEST_F(MainWindowTest, exitAnsweredCancelKeepsRunning)
     trigger(QStringLiteral("mnuEndOfApp"));
     EXPECT_FALSE(G_EndRequested);
     EXPECT_TRUE(window().isVisible());
+}
+
+// ---- device and auxiliary windows ----------------------------------------------------------------
+
+// Stands in for the link windows and records how the main window opened them.
+struct LinkWindowsSpy
+{
+    QList<bool> wizardModes;
+    bool replaced = false;
+    int portSelections = 0;
+    int monitors = 0;
+
+    LinkWindows windows()
+    {
+        LinkWindows w;
+        w.showTransferWizard = [this](TransferOwner *owner, bool readMode) {
+            EXPECT_FALSE(owner->ownerWindow()->isVisible());
+            wizardModes << readMode;
+        };
+        w.readReplacedSettings = [this] { return replaced; };
+        w.selectPort = [this](QWidget *) { ++portSelections; };
+        w.showLineMonitor = [this](QWidget *owner) {
+            EXPECT_FALSE(owner->isVisible());
+            ++monitors;
+        };
+        return w;
+    }
+};
+
+TEST_F(MainWindowTest, readFromDeviceAsksAboutPendingChangesFirst)
+{
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    editRecord();
+
+    kit.answerNext(MsgResult::Cancel);
+    trigger(QStringLiteral("mnuReadTransFile"));
+    EXPECT_EQ(kit.boxTexts(), QStringList({kSaveQuestion}));
+    EXPECT_TRUE(link.wizardModes.isEmpty());
+    EXPECT_TRUE(window().isVisible());
+
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuReadTransFile"));
+    EXPECT_EQ(link.wizardModes, QList<bool>({true}));
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(MainWindowTest, transferToDeviceChecksTheRecordAndAsksNothingElse)
+{
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    editRecord();
+    G_Settings.intTelType(3) = teltype::Voice; // in use without a number
+
+    trigger(QStringLiteral("mnuSendData"));
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定エラー"));
+    EXPECT_TRUE(link.wizardModes.isEmpty());
+    EXPECT_EQ(window().TabStrip1()->currentIndex(), 0);
+
+    kit.clear();
+    G_Settings.strTelNum(3) = QStringLiteral("0312345678");
+    trigger(QStringLiteral("mnuSendData"));
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_EQ(link.wizardModes, QList<bool>({false}));
+}
+
+TEST_F(MainWindowTest, portSelectionAndLineMonitorOpenFromTheMenu)
+{
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    trigger(QStringLiteral("mnuSelPort"));
+    EXPECT_EQ(link.portSelections, 1);
+    EXPECT_TRUE(window().isVisible());
+    trigger(QStringLiteral("mnuLog"));
+    EXPECT_EQ(link.monitors, 1);
+    EXPECT_FALSE(window().isVisible());
+}
+
+// What the transfer engine leaves behind when a read from an A-type device got through.
+void deviceReadReplacedTheRecord()
+{
+    G_ModelType = model::AType;
+    SetDefaultSettings(G_Settings);
+    G_Settings.intTelType(1) = teltype::RingHangUp;
+    G_Settings.strTelNum(1) = QStringLiteral("0298765432");
+    G_DeviceVersion = QStringLiteral("1.05");
+}
+
+TEST_F(MainWindowTest, aReadThatReplacedTheRecordShowsItUntitledAndUnchanged)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    trigger(QStringLiteral("mnuReadTransFile"));
+
+    deviceReadReplacedTheRecord();
+    link.replaced = true;
+    window().show();
+    window().DataReaded();
+
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kACaption);
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"))->text(), QStringLiteral("0298765432"));
+    EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D1D7"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.05"));
+}
+
+TEST_F(MainWindowTest, aReadThatDidNotComeThroughLeavesRecordTitleAndPendingChanges)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    editRecord();
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuReadTransFile"));
+    const DeviceSettings edited = G_Settings;
+
+    // The device answered as an A type, then the user cancelled.
+    G_ModelType = model::AType;
+    G_DeviceVersion = QStringLiteral("1.05");
+    link.replaced = false;
+    window().show();
+    window().DataReaded();
+
+    EXPECT_EQ(G_Settings, edited);
+    EXPECT_EQ(G_ModelType, model::FType);
+    EXPECT_EQ(G_SettingsPath, path);
+    EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+    EXPECT_TRUE(IsSettingsChanged());
+    EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D2D7"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.05"));
+}
+
+frmSendData21 *openWizard()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *wizard = qobject_cast<frmSendData21 *>(w); wizard && wizard->isVisible())
+            return wizard;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, aReadCancelledInTheWizardLeavesTheEditsPending)
+{
+    const QString path = settingsFile(QStringLiteral("site.INI"), model::FType, QStringLiteral("0312345678"));
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    editRecord();
+    const DeviceSettings edited = G_Settings;
+
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuReadTransFile"));
+    frmSendData21 *wizard = openWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->M_IsReadMode);
+    EXPECT_FALSE(window().isVisible());
+
+    QTest::mouseClick(wizard->cmdCancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openWizard(), nullptr);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(G_Settings, edited);
+    EXPECT_EQ(G_SettingsPath, path);
+    EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+    EXPECT_TRUE(IsSettingsChanged());
+}
+
+struct KeyCase
+{
+    const char *name;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+};
+
+class DiagnosticsKey : public MainWindowTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(DiagnosticsKey, onlyCtrlShiftDOpensTheDiagnosticsWindow)
+{
+    frmDontShow diagnostics;
+    ASSERT_EQ(DiagnosticsWindow(), &diagnostics);
+    QLineEdit *number = window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"));
+    ASSERT_NE(number, nullptr);
+    G_Settings.intTelType(1) = teltype::Voice;
+    window().ShowRecord();
+    window().RefreshPage();
+    number->setFocus();
+    const QString before = number->text();
+
+    QTest::keyClick(number, Qt::Key_D, GetParam().modifiers);
+    EXPECT_EQ(diagnostics.isVisible(), GetParam().opens);
+    EXPECT_TRUE(window().isVisible());
+    if (GetParam().opens) {
+        EXPECT_EQ(number->text(), before); // the window took the key; the box did not see it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DiagnosticsKey,
+    ::testing::Values(KeyCase{"ctrlShift", Qt::ControlModifier | Qt::ShiftModifier, true},
+                      KeyCase{"ctrl", Qt::ControlModifier, false}, KeyCase{"shift", Qt::ShiftModifier, false},
+                      KeyCase{"ctrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, false},
+                      KeyCase{"none", Qt::NoModifier, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, closingTheMainWindowClosesTheDiagnosticsWindow)
+{
+    frmDontShow diagnostics;
+    window();
+    QTest::keyClick(window().TabStrip1(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(diagnostics.isVisible());
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(diagnostics.isVisible());
 }
 
 } // namespace
