@@ -388,6 +388,78 @@ TEST_F(TransferTest, aBlockThatReadsBackDifferentEndsTheWrite)
               QByteArray(reinterpret_cast<const char *>(engine->bytData.data()) + 0x20, 32));
 }
 
+struct SendFailureCase
+{
+    const char *lastStep; // the device goes away once the tool has logged this step
+    const char *error;
+};
+
+class SendFailure : public TransferTest, public ::testing::WithParamInterface<SendFailureCase>
+{
+};
+
+TEST_P(SendFailure, isReportedAsAFailedTransfer)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    // Logged just before the request goes out: switching the device off then makes the send fail.
+    LineTrigger off(QString::fromUtf8(GetParam().lastStep), [&sim] { sim.command(QStringLiteral("off")); });
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(kit.boxTexts(), QStringList{kTransferFailed});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("エラー")), QStringList{QString::fromUtf8(GetParam().error)});
+    ASSERT_FALSE(frontEnd.bottom.isEmpty());
+    EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("設定内容の転送に失敗しました。"));
+    EXPECT_EQ(frontEnd.bottom.last().colour, LinkColour::Red);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SendFailure,
+                         ::testing::Values(SendFailureCase{"送信：V", "エラー：送信V"},
+                                           SendFailureCase{"送信：RO0020", "エラー：送信RO0020"},
+                                           SendFailureCase{"送信：WO0020", "エラー：送信(書き込み)"}));
+
+struct StoredLengthCase
+{
+    quint8 low;
+    quint8 high;
+    bool parsed;
+    int blocksRead;
+};
+
+class StoredLength : public TransferTest, public ::testing::WithParamInterface<StoredLengthCase>
+{
+};
+
+TEST_P(StoredLength, decidesHowMuchIsReadAndWhetherItIsParsed)
+{
+    const StoredLengthCase c = GetParam();
+    QByteArray memory(4096, '\0');
+    memory[0x20] = static_cast<char>(c.low);
+    memory[0x21] = static_cast<char>(c.high);
+    folder.writeBytes(QStringLiteral("device.bin"), memory);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    folder.filePath(QStringLiteral("device.bin"))});
+    useSimulator(sim, false);
+    const DeviceSettings before = G_Settings;
+
+    EXPECT_EQ(transfer(true), 0);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).size(), c.blocksRead);
+    if (c.parsed) {
+        // The device's zero offsets mean no identification code and no messages.
+        EXPECT_TRUE(G_Settings.strSikibetu.isEmpty());
+        EXPECT_TRUE(G_Settings.strMessage(1).isEmpty());
+    } else {
+        EXPECT_EQ(G_Settings, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StoredLength,
+                         ::testing::Values(StoredLengthCase{0x40, 0x00, true, 2},
+                                           StoredLengthCase{0x41, 0x00, true, 3},
+                                           StoredLengthCase{0x00, 0xFF, false, 2},
+                                           StoredLengthCase{0x00, 0x10, false, 2},
+                                           StoredLengthCase{0xFF, 0x0F, true, 128}));
+
 TEST_F(TransferTest, aDeviceThatHangsUpMidTransferFailsTheTransferWithoutHanging)
 {
     SimProcess sim({QStringLiteral("--auto-on")});
