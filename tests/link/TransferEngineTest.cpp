@@ -112,8 +112,18 @@ protected:
         engine->M_IsReadMode = readMode;
         if (!engine->Prepare())
             return -99;
+        // A transfer that waits for ever is a failure, not a hang of the test run.
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            engine->M_IsCanceled = true;
+        });
+        watchdog.start(60000);
         const qint16 result = engine->BeginTransfer();
         engine->ClosePort();
+        EXPECT_FALSE(stuck) << "the transfer did not end by itself";
         return result;
     }
 
