@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     steps.loadCodeTables = [](QString *reason) { return LoadCodeTables(reason); };
     steps.showMainWindow = [&] {
         mainWindow = std::make_unique<frmCV7F>();
-        QObject::connect(mainWindow.get(), &frmCV7F::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(mainWindow.get(), &frmCV7F::closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         mainWindow->show();
     };
     steps.loadDiagnosticsWindow = [&] { diagnostics = std::make_unique<frmDontShow>(); };

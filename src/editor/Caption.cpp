@@ -20,18 +20,22 @@ QString InstructionText()
 {
     const QString product = QStringLiteral("Corvane 7F");
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("このプログラムでは、") + QStringLiteral("非常通報装置") + QStringLiteral("(") + product +
-           QStringLiteral(")の") + QStringLiteral("動作設定を行います。") + QStringLiteral("設定の前に､") + product +
+    return QStringLiteral("このプログラムでは、") + QStringLiteral("非常通報装置") + QStringLiteral("(") +
+           product + QStringLiteral(")の") + QStringLiteral("動作設定を行います。") +
+           QStringLiteral("設定の前に､") + product +
            QStringLiteral(" 本体､ACアダプタ､USB通信ケーブルを準備して下さい。") + crlf +
            QStringLiteral("設定の手順：１．この画面の設定項目を入力､選択します。") + crlf +
-           QStringLiteral("　　　　　　２．画面上部のメニューから[通信ポート設定(O)]を選択して通信ポートを決定します。") +
+           QStringLiteral("　　　　　　２．画面上部のメニューから[通信ポート設定(O)]"
+                          "を選択して通信ポートを決定します。") +
            crlf + QStringLiteral("　　　　　　３．メニューから[設定データ転送(R)]を選択します。") + crlf +
-           QStringLiteral("注意：各入力ボックスの左右横枠内に表示される文字が赤色の場合は、使用できない文字か桁数オーバーの文字です。");
+           QStringLiteral("注意：各入力ボックスの左右横枠内に表示される文字が赤色の場合は、使用できない文字か"
+                          "桁数オーバーの文字です。");
 }
 
 QString VersionLabelText(const QString &deviceVersion)
 {
-    return QStringLiteral("本体バージョン ") + (deviceVersion.isEmpty() ? QStringLiteral("???") : deviceVersion);
+    return QStringLiteral("本体バージョン ") +
+           (deviceVersion.isEmpty() ? QStringLiteral("???") : deviceVersion);
 }
 
 QString RecentEntryCaption(int index, const QString &path)

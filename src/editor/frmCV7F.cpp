@@ -72,7 +72,9 @@ bool isDiagnosticsKey(const QKeyEvent *key)
 LinkWindows frmCV7F::realLinkWindows()
 {
     LinkWindows windows;
-    windows.showTransferWizard = [](TransferOwner *owner, bool readMode) { frmSendData21::open(owner, readMode); };
+    windows.showTransferWizard = [](TransferOwner *owner, bool readMode) {
+        frmSendData21::open(owner, readMode);
+    };
     windows.selectPort = [](QWidget *owner) { frmSelCommPort::showModal(owner); };
     windows.showLineMonitor = [](QWidget *owner) { frmLogging::open(owner); };
     return windows;
@@ -93,15 +95,15 @@ frmCV7F::frmCV7F(QWidget *parent) : QMainWindow(parent), m_link(realLinkWindows(
     buildControls();
     buildMenus();
     UpdateCaption();
-    m_lblProsessMsg->setText(QString(InstructionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_lblProsessMsg->setText(
+        QString(InstructionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     LoadCharKinds();
 
     LoadRecentFiles();
     ShowRecentFiles();
 
     NewSettings();
-    ShowRecord();
-    G_SavedSettings = G_Settings;
+    showRecordAsStored();
     blnFormReady = true;
     TabStrip1_Click();
 
@@ -113,8 +115,9 @@ frmCV7F::~frmCV7F() = default;
 
 void frmCV7F::buildControls()
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
@@ -138,7 +141,8 @@ void frmCV7F::buildControls()
     m_lblVersion = new QLabel(QStringLiteral("???"), central);
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
     m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblVersion->setToolTip(QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
+    m_lblVersion->setToolTip(
+        QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
 
     m_TabStrip1 = new QTabBar(central);
     m_TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -185,7 +189,8 @@ void frmCV7F::buildControls()
     connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
 }
 
-QAction *frmCV7F::addCommand(QMenu *menu, const char *name, const QString &caption, void (frmCV7F::*command)())
+QAction *frmCV7F::addCommand(QMenu *menu, const char *name, const QString &caption,
+                             void (frmCV7F::*command)())
 {
     auto *action = new QAction(caption, menu);
     action->setObjectName(QString::fromLatin1(name));
@@ -261,6 +266,15 @@ void frmCV7F::TabStrip1_Click()
     RefreshPage();
 }
 
+void frmCV7F::showRecordAsStored()
+{
+    // Showing a record normalises it (character kind 3, the values of the options shown). That is
+    // not an edit of the user's, so the saved state is taken afterwards: a record just loaded or
+    // created does not count as changed.
+    ShowRecord();
+    G_SavedSettings = G_Settings;
+}
+
 // ---- unsaved changes, files -------------------------------------------------------------------
 
 int frmCV7F::ConfirmSave()
@@ -306,8 +320,7 @@ void frmCV7F::mnuNewConfigFile_Click()
     if (ConfirmSave() == -1)
         return;
     NewSettings();
-    ShowRecord();
-    G_SavedSettings = G_Settings;
+    showRecordAsStored();
     RefreshPage();
 }
 
@@ -350,9 +363,7 @@ bool frmCV7F::OpenSettingsFile(const QString &path)
         LoadAnswerLists();
         LoadProcedureStrings();
         UpdateCaption();
-        ShowRecord();
-        // Taken after the record is shown: what showing changes is not an edit of the user's.
-        G_SavedSettings = G_Settings;
+        showRecordAsStored();
         AddRecentFile(path);
         ShowRecentFiles();
         return true;
@@ -467,7 +478,8 @@ void frmCV7F::DataReaded()
     // The engine writes G_Settings only once a read has come through, so a record that differs
     // from the one before the wizard was replaced; one read back unchanged keeps title and state,
     // which then still describe it.
-    DataReaded(m_link.readReplacedSettings ? m_link.readReplacedSettings() : !(G_Settings == m_recordBeforeRead));
+    DataReaded(m_link.readReplacedSettings ? m_link.readReplacedSettings()
+                                           : !(G_Settings == m_recordBeforeRead));
 }
 
 void frmCV7F::DataReaded(bool settingsReplaced)
@@ -482,9 +494,10 @@ void frmCV7F::DataReaded(bool settingsReplaced)
     UpdateCaption();
     LoadAnswerLists();
     LoadProcedureStrings();
-    ShowRecord();
     if (settingsReplaced)
-        G_SavedSettings = G_Settings;
+        showRecordAsStored();
+    else
+        ShowRecord();
     RefreshPage();
 }
 
@@ -548,7 +561,8 @@ void frmCV7F::closeEvent(QCloseEvent *event)
 bool frmCV7F::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this && isDiagnosticsKey(static_cast<QKeyEvent *>(event))) {
+        static_cast<QWidget *>(watched)->window() == this &&
+        isDiagnosticsKey(static_cast<QKeyEvent *>(event))) {
         showDiagnostics();
         return true;
     }

@@ -93,6 +93,8 @@ private:
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, void (frmCV7F::*command)());
 
     void TabStrip1_Click();
+    // ShowRecord, then the record as shown becomes the saved state.
+    void showRecordAsStored();
 
     void mnuNewConfigFile_Click();
     void mnuOpenConfigFile_Click();

@@ -1,5 +1,6 @@
 // The main window driven as the user drives it: menus, file dialogs and boxes answered through
 // the scripted toolkit, files in a temporary program folder.
+#include "frmCV7F.h"
 #include "Caption.h"
 #include "DeviceSettings.h"
 #include "EditorState.h"
@@ -11,19 +12,18 @@
 #include "TestFolder.h"
 #include "TextFile.h"
 #include "TransferProtocol.h"
-#include "frmCV7F.h"
 #include "frmDontShow.h"
 #include "frmSendData21.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QDir>
-#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -80,8 +80,14 @@ protected:
     // What the user typed since the record was stored.
     static void editRecord() { G_Settings.strTelNum(2) = QStringLiteral("0471234567"); }
 
-    QString recentCaption(int i) { return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->text(); }
-    bool recentVisible(int i) { return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->isVisible(); }
+    QString recentCaption(int i)
+    {
+        return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->text();
+    }
+    bool recentVisible(int i)
+    {
+        return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->isVisible();
+    }
 
     TestFolder folder;
     ScriptedToolkit kit;
@@ -119,12 +125,15 @@ TEST_F(MainWindowTest, loadShowsInstructionsAndUnknownVersionWithNothingToSave)
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProsessMsg"))->text(),
               QString(InstructionText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(InstructionText().count(QStringLiteral("\r\n")), 4);
-    EXPECT_TRUE(InstructionText().endsWith(
-        QStringLiteral("\r\n注意：各入力ボックスの左右横枠内に表示される文字が赤色の場合は、使用できない文字か桁数オーバーの文字です。")));
-    EXPECT_TRUE(InstructionText().startsWith(QStringLiteral("このプログラムでは、非常通報装置(Corvane 7F)の動作設定を行います。設定の前に､Corvane 7F 本体､")));
+    EXPECT_TRUE(
+        InstructionText().endsWith(QStringLiteral("\r\n注意：各入力ボックスの左右横枠内に表示される文字が赤色"
+                                                  "の場合は、使用できない文字か桁数オーバーの文字です。")));
+    EXPECT_TRUE(InstructionText().startsWith(QStringLiteral(
+        "このプログラムでは、非常通報装置(Corvane 7F)の動作設定を行います。設定の前に､Corvane 7F 本体､")));
     const QLabel *version = w.findChild<QLabel *>(QStringLiteral("lblVersion"));
     EXPECT_EQ(version->text(), QStringLiteral("本体バージョン ???"));
-    EXPECT_EQ(version->toolTip(), QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
+    EXPECT_EQ(version->toolTip(),
+              QStringLiteral("設定を読み書きした時に得られる本体のチップバージョンを表示します"));
     EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Label4"))->palette().color(QPalette::Window),
               QColor(255, 255, 192));
     EXPECT_EQ(intLastTab, 1);
@@ -168,8 +177,10 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     QStringList top;
     for (QAction *a : window().menuBar()->actions())
         top << a->objectName() + QLatin1Char('=') + a->text();
-    EXPECT_EQ(top, QStringList({QStringLiteral("mnuFile=ﾌｧｲﾙ(&F)"), QStringLiteral("mnuSendData=設定ﾃﾞｰﾀ転送(&R)"),
-                                QStringLiteral("mnuSelPort=通信ﾎﾟｰﾄ設定(&O)"), QStringLiteral("mnuHelp=ヘルプ(&H)")}));
+    EXPECT_EQ(
+        top,
+        QStringList({QStringLiteral("mnuFile=ﾌｧｲﾙ(&F)"), QStringLiteral("mnuSendData=設定ﾃﾞｰﾀ転送(&R)"),
+                     QStringLiteral("mnuSelPort=通信ﾎﾟｰﾄ設定(&O)"), QStringLiteral("mnuHelp=ヘルプ(&H)")}));
     QMenu *help = window().findChild<QMenu *>(QStringLiteral("mnuHelp"));
     ASSERT_EQ(help->actions().size(), 1);
     EXPECT_EQ(help->actions()[0]->objectName(), QStringLiteral("mnuViewVersion"));
@@ -195,7 +206,8 @@ TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
     window();
     G_DeviceVersion = QStringLiteral("1.23");
     window().DataWrited();
-    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.23"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+              QStringLiteral("本体バージョン 1.23"));
 }
 
 // ---- New ------------------------------------------------------------------------------------------
@@ -217,7 +229,8 @@ TEST_F(MainWindowTest, newAnsweredCancelKeepsTheRecordButForgetsTheVersion)
     EXPECT_EQ(G_Settings, edited);
     EXPECT_TRUE(G_DeviceVersion.isEmpty());
     window().RefreshPage();
-    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン ???"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+              QStringLiteral("本体バージョン ???"));
 }
 
 TEST_F(MainWindowTest, newAnsweredNoDiscardsTheEditsAndUntitles)
@@ -242,11 +255,11 @@ TEST_F(MainWindowTest, newAnsweredNoDiscardsTheEditsAndUntitles)
 struct YesCase
 {
     const char *name;
-    bool fileChosen;       // the Save As dialog returns a path
-    bool pathExists;       // ... of an existing file
-    bool pathBlocked;      // ... under a file, so it cannot be written
-    MsgResult overwrite;   // answer to the overwrite question, when asked
-    bool goesOn;           // the New command then replaces the record
+    bool fileChosen;     // the Save As dialog returns a path
+    bool pathExists;     // ... of an existing file
+    bool pathBlocked;    // ... under a file, so it cannot be written
+    MsgResult overwrite; // answer to the overwrite question, when asked
+    bool goesOn;         // the New command then replaces the record
 };
 
 class NewAfterYes : public MainWindowTest, public ::testing::WithParamInterface<YesCase>
@@ -257,7 +270,8 @@ TEST_P(NewAfterYes, replacesTheRecordOnlyWhenTheEditsWereStored)
 {
     const YesCase &c = GetParam();
     folder.writeBytes(QStringLiteral("blocker"), "not a folder");
-    const QString existing = settingsFile(QStringLiteral("old.INI"), model::FType, QStringLiteral("0311111111"));
+    const QString existing =
+        settingsFile(QStringLiteral("old.INI"), model::FType, QStringLiteral("0311111111"));
     const QByteArray existingBytes = folder.readBytes(QStringLiteral("old.INI"));
     QString chosen = folder.filePath(QStringLiteral("new.INI"));
     if (c.pathExists)
@@ -323,7 +337,8 @@ TEST_F(MainWindowTest, openAsksForAnExistingIniFileProposingTheCurrentPath)
 
 TEST_F(MainWindowTest, openingAnATypeFileInAnFTypeRunSwitchesTheWindowToTheAType)
 {
-    const QString path = settingsFile(QStringLiteral("analog.INI"), model::AType, QStringLiteral("0312345678"));
+    const QString path =
+        settingsFile(QStringLiteral("analog.INI"), model::AType, QStringLiteral("0312345678"));
     window();
     ASSERT_EQ(G_ModelType, model::FType);
     kit.answerNextFile(path);
@@ -344,6 +359,29 @@ TEST_F(MainWindowTest, openingAnATypeFileInAnFTypeRunSwitchesTheWindowToTheAType
     window().TabStrip1()->setCurrentIndex(1);
     EXPECT_TRUE(window().findChild<QWidget *>(QStringLiteral("optCircuit(0)"))->isEnabled());
     EXPECT_FALSE(window().findChild<QWidget *>(QStringLiteral("chkReceive"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, aFileTheWindowShowsNormalisedOpensWithoutPendingChanges)
+{
+    DeviceSettings record;
+    SetDefaultSettings(record, model::FType);
+    record.lngBlackOutTime = 30000; // no option stands for it: shown as 10 minutes
+    record.intMojiLimit = 0;        // another character kind: shown with kind 3
+    record.blnExtFreeMessage = false;
+    record.strMessage(1) = QStringLiteral("ABC   ");
+    QString path = folder.filePath(QStringLiteral("odd.INI"));
+    ASSERT_EQ(settingsfile::write(path, true, record), 0);
+    const QByteArray bytes = folder.readBytes(QStringLiteral("odd.INI"));
+
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    EXPECT_EQ(G_Settings.lngBlackOutTime, 600000);
+    EXPECT_EQ(G_Settings.intMojiLimit, 3);
+    EXPECT_EQ(G_Settings.strMessage(1), QStringLiteral("ABC"));
+    EXPECT_FALSE(IsSettingsChanged());
+    window().close();
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_EQ(folder.readBytes(QStringLiteral("odd.INI")), bytes);
 }
 
 TEST_F(MainWindowTest, aRejectedFileLeavesRecordPathAndRecentListAlone)
@@ -418,7 +456,8 @@ TEST_F(MainWindowTest, saveOfAFileDeletedMeanwhileAsksForANewName)
 
 TEST_F(MainWindowTest, saveAsOntoAnExistingFileAsksFirst)
 {
-    const QString other = settingsFile(QStringLiteral("other.INI"), model::FType, QStringLiteral("0311111111"));
+    const QString other =
+        settingsFile(QStringLiteral("other.INI"), model::FType, QStringLiteral("0311111111"));
     const QByteArray otherBytes = folder.readBytes(QStringLiteral("other.INI"));
     window();
     editRecord();
@@ -427,7 +466,8 @@ TEST_F(MainWindowTest, saveAsOntoAnExistingFileAsksFirst)
     kit.answerNext(MsgResult::No);
     trigger(QStringLiteral("mnuMakeConfigFile"));
     ASSERT_EQ(kit.boxes().size(), 1);
-    EXPECT_EQ(kit.boxes()[0].text, QStringLiteral("既に ") + other + QStringLiteral(" は存在します。\r\n上書きしますか？"));
+    EXPECT_EQ(kit.boxes()[0].text,
+              QStringLiteral("既に ") + other + QStringLiteral(" は存在します。\r\n上書きしますか？"));
     EXPECT_TRUE(G_SettingsPath.isEmpty());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
     EXPECT_TRUE(IsSettingsChanged());
@@ -448,7 +488,8 @@ TEST_F(MainWindowTest, recentListHoldsEachFileOnceNewestFirstAndAtMostTen)
 {
     QStringList paths;
     for (int i = 0; i < 11; ++i)
-        paths << settingsFile(QStringLiteral("site%1.INI").arg(i), model::FType, QStringLiteral("03%1").arg(i));
+        paths << settingsFile(QStringLiteral("site%1.INI").arg(i), model::FType,
+                              QStringLiteral("03%1").arg(i));
     window();
     for (const QString &path : paths) {
         kit.answerNextFile(path);
@@ -459,7 +500,7 @@ TEST_F(MainWindowTest, recentListHoldsEachFileOnceNewestFirstAndAtMostTen)
     trigger(QStringLiteral("mnuOpenConfigFile"));
 
     const QStringList expected = {paths[5], paths[10], paths[9], paths[8], paths[7],
-                                  paths[6], paths[4], paths[3], paths[2], paths[1]};
+                                  paths[6], paths[4],  paths[3], paths[2], paths[1]};
     EXPECT_EQ(RecentFiles.texts(), expected);
     for (int i = 0; i < frmCV7F::kRecentEntries; ++i) {
         EXPECT_TRUE(recentVisible(i));
@@ -681,9 +722,11 @@ TEST_F(MainWindowTest, aReadThatReplacedTheRecordShowsItUntitledAndUnchanged)
     EXPECT_TRUE(G_SettingsPath.isEmpty());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kACaption);
     EXPECT_FALSE(IsSettingsChanged());
-    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"))->text(), QStringLiteral("0298765432"));
+    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"))->text(),
+              QStringLiteral("0298765432"));
     EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D1D7"));
-    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.05"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+              QStringLiteral("本体バージョン 1.05"));
 }
 
 TEST_F(MainWindowTest, aReadThatDidNotComeThroughLeavesRecordTitleAndPendingChanges)
@@ -711,7 +754,8 @@ TEST_F(MainWindowTest, aReadThatDidNotComeThroughLeavesRecordTitleAndPendingChan
     EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kFCaption);
     EXPECT_TRUE(IsSettingsChanged());
     EXPECT_EQ(strTadaProc, QStringLiteral("D9D6D2D2D7"));
-    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("本体バージョン 1.05"));
+    EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+              QStringLiteral("本体バージョン 1.05"));
 }
 
 frmSendData21 *openWizard()
@@ -783,7 +827,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, DiagnosticsKey,
     ::testing::Values(KeyCase{"ctrlShift", Qt::ControlModifier | Qt::ShiftModifier, true},
                       KeyCase{"ctrl", Qt::ControlModifier, false}, KeyCase{"shift", Qt::ShiftModifier, false},
-                      KeyCase{"ctrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, false},
+                      KeyCase{"ctrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                              false},
                       KeyCase{"none", Qt::NoModifier, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
