@@ -5,8 +5,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 bash "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
-CC=clang CXX=clang++ bash "$root/scripts/build.sh" build-fuzz -DCV7F_FUZZ=ON -DCV7F_BUILD_TESTS=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Only the fuzz targets are built: the rest of the tree is instrumented for the fuzzer but has no
+# fuzzer runtime to link against.
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV7F_FUZZ=ON \
+    -DCV7F_SANITIZE=ON -DCV7F_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+targets=()
+for src in "$root"/fuzz/*_fuzz.cpp; do
+    stem=$(basename "$src" .cpp)
+    targets+=("fuzz_${stem%_fuzz}")
+done
+cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target "${targets[@]}"
 for exe in "$root"/build-fuzz/bin/fuzz_*; do
     name=$(basename "$exe"); name=${name#fuzz_}
     work="$root/fuzz-out/$name"
