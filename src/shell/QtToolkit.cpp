@@ -1,5 +1,6 @@
 #include "QtToolkit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -55,9 +56,15 @@ MsgResult QtToolkit::messageBox(const QString &text, const QString &title, MsgBu
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("はい(&Y)"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("いいえ(&N)"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("キャンセル"));
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Yes, QStringLiteral("はい(&Y)")},
+        {QMessageBox::No, QStringLiteral("いいえ(&N)")},
+        {QMessageBox::Cancel, QStringLiteral("キャンセル")},
+    };
+    for (const auto &[which, caption] : captions) {
+        if (QAbstractButton *button = box.button(which))
+            button->setText(caption);
+    }
     const int pressed = box.exec();
     switch (pressed) {
     case QMessageBox::Yes:
