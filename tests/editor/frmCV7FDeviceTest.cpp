@@ -1,0 +1,168 @@
+// The main window's device commands end to end: the real transfer wizard, the device simulator at
+// the other end of the cable, and what the window does with the record afterwards.
+#include "ComuniStatus.h"
+#include "DeviceSettings.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "Preferences.h"
+#include "ScriptedToolkit.h"
+#include "SettingsFile.h"
+#include "TestFolder.h"
+#include "TransferProtocol.h"
+#include "frmCV7F.h"
+#include "frmDontShow.h"
+#include "frmSendData21.h"
+#include "mdlComm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kFCaption = QStringLiteral("非常通報装置 Corvane 7Fの設定(携帯電話タイプ)");
+
+class DeviceCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.installDataFiles();
+        ResetCommPorts();
+        ResetDiagnostics();
+        RecentFiles.Clear();
+        G_DeviceVersion.clear();
+        diagnostics = std::make_unique<frmDontShow>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        diagnostics.reset();
+        ResetCommPorts();
+        ResetDiagnostics();
+    }
+
+    void useSimulator(SimProcess &sim)
+    {
+        ASSERT_TRUE(sim.isReady());
+        MapPorts({{3, sim.linkPath()}});
+        SetComPort(3);
+        SetComAuto(false);
+        window = std::make_unique<frmCV7F>();
+        window->show();
+    }
+
+    void trigger(const QString &name) { window->findChild<QAction *>(name)->trigger(); }
+
+    QString settingsFile(const QString &name, const QString &telNum1, const QString &telNum2)
+    {
+        DeviceSettings record;
+        SetDefaultSettings(record, model::FType);
+        record.intTelType(1) = teltype::Voice;
+        record.strTelNum(1) = telNum1;
+        record.strCenter(1) = QStringLiteral("D9");
+        record.intTelType(2) = teltype::RingHangUp;
+        record.strTelNum(2) = telNum2;
+        record.strCenter(2) = QStringLiteral("D9D6D2D2D7");
+        QString path = folder.filePath(name);
+        EXPECT_EQ(settingsfile::write(path, true, record), 0);
+        return path;
+    }
+
+    void open(const QString &path)
+    {
+        kit.answerNextFile(path);
+        trigger(QStringLiteral("mnuOpenConfigFile"));
+        ASSERT_EQ(G_SettingsPath, path);
+    }
+
+    static frmSendData21 *shownWizard()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *wizard = qobject_cast<frmSendData21 *>(w); wizard && wizard->isVisible())
+                return wizard;
+        }
+        return nullptr;
+    }
+
+    // Walks the wizard the menu entry opened: 次へ (the transfer runs), OK, 閉じる.
+    void runWizardToTheEnd()
+    {
+        frmSendData21 *wizard = shownWizard();
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_FALSE(window->isVisible());
+        wizard->cmdNext->click();
+        ASSERT_EQ(wizard->M_Step, 3) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+        wizard->cmdNext->click();
+        wizard->cmdCancel->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownWizard(), nullptr);
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    QString versionLabel() const { return window->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(); }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    std::unique_ptr<frmDontShow> diagnostics;
+    std::unique_ptr<frmCV7F> window;
+};
+
+TEST_F(DeviceCommandTest, settingsWrittenToTheDeviceComeBackAsAnUntitledUnchangedRecord)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim);
+    const QString sent =
+        settingsFile(QStringLiteral("sent.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+    open(sent);
+
+    trigger(QStringLiteral("mnuSendData"));
+    runWizardToTheEnd();
+    EXPECT_EQ(versionLabel(), QStringLiteral("本体バージョン 1.23"));
+    EXPECT_EQ(G_SettingsPath, sent);
+    EXPECT_GT(sim.blocksWritten(), 0);
+
+    const QString other =
+        settingsFile(QStringLiteral("other.INI"), QStringLiteral("0999999999"), QStringLiteral("0888888888"));
+    open(other);
+    trigger(QStringLiteral("mnuReadTransFile"));
+    runWizardToTheEnd();
+
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
+    EXPECT_EQ(G_Settings.strTelNum(1), QStringLiteral("0312345678"));
+    EXPECT_EQ(G_Settings.strTelNum(2), QStringLiteral("0451112222"));
+    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
+              QStringLiteral("0451112222"));
+    EXPECT_FALSE(IsSettingsChanged());
+}
+
+TEST_F(DeviceCommandTest, aReadFromAnEmptyDeviceKeepsTheOpenFileAndItsEdits)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim);
+    const QString path =
+        settingsFile(QStringLiteral("site.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+    open(path);
+    G_Settings.strTelNum(3) = QStringLiteral("0471234567");
+    const DeviceSettings edited = G_Settings;
+
+    kit.answerNext(MsgResult::No); // pending edits: go on without saving
+    trigger(QStringLiteral("mnuReadTransFile"));
+    runWizardToTheEnd();
+
+    EXPECT_EQ(kit.boxes().size(), 1); // the unsaved-changes question, before the wizard
+    EXPECT_EQ(G_Settings, edited);
+    EXPECT_EQ(G_SettingsPath, path);
+    EXPECT_EQ(window->windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+    EXPECT_TRUE(IsSettingsChanged());
+    EXPECT_EQ(versionLabel(), QStringLiteral("本体バージョン 1.23"));
+}
+
+} // namespace
