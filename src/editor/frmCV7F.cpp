@@ -427,11 +427,7 @@ void frmCV7F::reportUnexpected(qint32 number, const QString &description)
 
 void frmCV7F::AddRecentFile(const QString &path)
 {
-    for (qint32 at = RecentFiles.IndexOf(path); at >= 0; at = RecentFiles.IndexOf(path))
-        RecentFiles.Delete(at);
-    RecentFiles.Insert(0, path);
-    while (RecentFiles.Count() > kRecentEntries)
-        RecentFiles.Delete(RecentFiles.Count() - 1);
+    prefs::addRecentFile(RecentFiles, path);
 }
 
 void frmCV7F::ShowRecentFiles()

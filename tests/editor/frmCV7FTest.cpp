@@ -210,6 +210,20 @@ TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
               QStringLiteral("本体バージョン 1.23"));
 }
 
+TEST_F(MainWindowTest, versionWindowOpensOverADisabledMainWindow)
+{
+    trigger(QStringLiteral("mnuViewVersion"));
+    QWidget *about = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("frmAbout") && w->isVisible())
+            about = w;
+    }
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(window().isEnabled());
+    about->close();
+    EXPECT_TRUE(window().isEnabled());
+}
+
 // ---- New ------------------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, newAnsweredCancelKeepsTheRecordButForgetsTheVersion)
