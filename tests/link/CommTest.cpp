@@ -316,9 +316,15 @@ TEST_F(CommTest, closingThePortFromAHandlerEndsAWaitingRead)
     openConfigured();
     // Without a read time-out only the close can end this read.
     ASSERT_EQ(G_SetCommTimeouts(1, 0, 0), 0);
-    QTimer::singleShot(20, [] { G_CommClose(1); });
+    QTimer close;
+    close.setSingleShot(true);
+    QObject::connect(&close, &QTimer::timeout, [] { G_CommClose(1); });
+    close.start(20);
     // A broken read would end here with data instead of hanging the test.
-    QTimer::singleShot(10000, [this] { pty.write("late"); });
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [this] { pty.write("late"); });
+    rescue.start(10000);
 
     std::array<quint8, 32> buffer{};
     EXPECT_EQ(G_RcvMsgByte(1, buffer, 32), -1);
