@@ -1,0 +1,212 @@
+// The main window's file commands: the unsaved-changes question, New, Open, Save, Save As and the
+// recent-file entries.
+#include "frmCV7F.h"
+
+#include "Caption.h"
+#include "ComuniStatus.h"
+#include "Globals.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "ReferenceLists.h"
+#include "SettingsFile.h"
+#include "SysLog.h"
+#include "Toolkit.h"
+#include "TransferProtocol.h"
+#include "VbError.h"
+
+#include <QAction>
+
+#include <exception>
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("CV7F設定");
+const QString kErrorSource = QStringLiteral("frmCV7.");
+
+// A run-time failure the window did not foresee, with what ReportError needs.
+struct Failure
+{
+    qint32 number = 0;
+    QString description;
+};
+
+Failure failureOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VbError &e) {
+        return {e.number, e.description};
+    } catch (const std::exception &e) {
+        return {0, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {0, QStringLiteral("unknown error")};
+    }
+}
+
+} // namespace
+
+int frmCV7F::ConfirmSave()
+{
+    try {
+        if (!IsSettingsChanged())
+            return 0;
+        const MsgResult answer =
+            MsgBox(QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？"),
+                   QStringLiteral("設定内容の保存"), MsgButtons::YesNoCancel, MsgIcon::Question);
+        switch (answer) {
+        case MsgResult::Yes:
+            // The user asked to keep the changes: when they were not stored, the command that
+            // would replace them must not go on.
+            return saveFile() ? 1 : -1;
+        case MsgResult::No:
+            return 0;
+        default:
+            return -1;
+        }
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return -1;
+    }
+}
+
+FileDialogRequest frmCV7F::fileDialogRequest(bool save) const
+{
+    FileDialogRequest request;
+    request.save = save;
+    request.title = save ? QStringLiteral("名前をつけて保存") : QStringLiteral("ﾌｧｲﾙを開く");
+    request.filter = kSettingsFileFilter;
+    request.defaultExtension = kSettingsFileExtension;
+    if (!G_SettingsPath.trimmed().isEmpty())
+        request.fileName = G_SettingsPath;
+    return request;
+}
+
+void frmCV7F::mnuNewConfigFile_Click()
+{
+    G_DeviceVersion.clear();
+    if (ConfirmSave() == -1)
+        return;
+    NewSettings();
+    showRecordAsStored();
+    RefreshPage();
+}
+
+void frmCV7F::mnuOpenConfigFile_Click()
+{
+    if (ConfirmSave() == -1)
+        return;
+    const std::optional<QString> chosen = toolkit().fileDialog(fileDialogRequest(false));
+    if (!chosen)
+        return;
+    openChosenFile(*chosen);
+}
+
+void frmCV7F::mnuFileRef_Click(int index)
+{
+    if (index < 0 || index >= RecentFiles.Count())
+        return;
+    const QString path = RecentFiles.Strings(index);
+    if (ConfirmSave() == -1)
+        return;
+    openChosenFile(path);
+}
+
+void frmCV7F::openChosenFile(const QString &path)
+{
+    if (OpenSettingsFile(path))
+        RefreshPage();
+    else
+        MsgBox(path + QStringLiteral("は開けませんでした"), kMainTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+bool frmCV7F::OpenSettingsFile(const QString &path)
+{
+    WaitCursor wait;
+    try {
+        if (ReadSettingsFile(path) != 0)
+            return false;
+        G_SettingsPath = path;
+        G_ModelType = G_Settings.intModelType;
+        LoadAnswerLists();
+        LoadProcedureStrings();
+        UpdateCaption();
+        showRecordAsStored();
+        AddRecentFile(path);
+        ShowRecentFiles();
+        return true;
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return false;
+    }
+}
+
+bool frmCV7F::saveFile()
+{
+    if (G_SettingsPath.isEmpty() || !FileExists(G_SettingsPath))
+        return saveFileAs();
+    WaitCursor wait;
+    if (!writeFile(G_SettingsPath, true))
+        return false;
+    G_SavedSettings = G_Settings;
+    return true;
+}
+
+bool frmCV7F::saveFileAs()
+{
+    const std::optional<QString> chosen = toolkit().fileDialog(fileDialogRequest(true));
+    if (!chosen)
+        return false;
+    WaitCursor wait;
+    if (!writeFile(*chosen, false))
+        return false;
+    try {
+        G_SettingsPath = *chosen;
+        UpdateCaption();
+        G_SavedSettings = G_Settings;
+        AddRecentFile(*chosen);
+        ShowRecentFiles();
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+    }
+    return true;
+}
+
+bool frmCV7F::writeFile(QString path, bool overwrite)
+{
+    // A write that fails has said why in its own box; a declined one needs no word.
+    try {
+        return WriteSettingsFile(path, overwrite) == 0;
+    } catch (...) {
+        const Failure f = failureOf(std::current_exception());
+        reportUnexpected(f.number, f.description);
+        return false;
+    }
+}
+
+void frmCV7F::reportUnexpected(qint32 number, const QString &description)
+{
+    toolkit().setWaitCursor(false);
+    ReportError(number, description, kErrorSource, 0);
+    G_showLogMsg();
+}
+
+void frmCV7F::AddRecentFile(const QString &path)
+{
+    prefs::addRecentFile(RecentFiles, path);
+}
+
+void frmCV7F::ShowRecentFiles()
+{
+    m_mnuSep1->setVisible(false);
+    for (QAction *entry : m_mnuFileRef)
+        entry->setVisible(false);
+    const int count = std::min<int>(RecentFiles.Count(), kRecentEntries);
+    for (int i = 0; i < count; ++i) {
+        m_mnuFileRef[i]->setText(RecentEntryCaption(i, RecentFiles.Strings(i)));
+        m_mnuFileRef[i]->setVisible(true);
+        m_mnuSep1->setVisible(true);
+    }
+}
