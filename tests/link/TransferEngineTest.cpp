@@ -506,6 +506,25 @@ TEST_F(TransferTest, cancellingWhileWaitingForTheModelCodeClosesEveryDetectionPo
     EXPECT_TRUE(kit.boxes().isEmpty());
 }
 
+TEST_F(TransferTest, closingTheWindowWhileWaitingOnAFixedPortEndsTheTransferQuietly)
+{
+    SimProcess sim; // switched off: no model code comes
+    useSimulator(sim, false);
+    // What the wizard does on its cancel button: the flag, then the window closes its port.
+    LineTrigger cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [this] {
+        QTimer::singleShot(0, [this] {
+            engine->M_IsCanceled = true;
+            engine->ClosePort();
+        });
+    });
+
+    EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logLines().mid(logLines().size() - 2),
+              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+}
+
 TEST_F(TransferTest, aVersionReplyTooLongForTheBufferFailsTheTransfer)
 {
     SimProcess sim({QStringLiteral("--auto-on")});
