@@ -100,6 +100,7 @@ bool TransferEngine::Prepare()
 
 qint16 TransferEngine::BeginTransfer()
 {
+    m_settingsReplaced = false;
     clearComuniStatus();
     log(QStringLiteral("日時"), LogNow().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     if (!M_IsReadMode)
@@ -367,8 +368,17 @@ qint16 TransferEngine::ReadFromDevice()
         std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
         showProgress(CalcProgress(address + kBlockSize, length));
     }
+    // The device's settings replace the record only when the whole image reads: a rejected image
+    // (already reported by the reader) leaves the user's record as it was and fails the read.
+    const DeviceSettings previous = G_Settings;
     SetDefaultSettings(G_Settings);
-    ReadOutsideEEPROMData(bytData);
+    if (ReadOutsideEEPROMData(bytData) != 0) {
+        G_Settings = previous;
+        log(QStringLiteral("エラー"), QStringLiteral("設定データ読み込み"));
+        showBottom(kTransferFailed, LinkColour::Red);
+        return kFailed;
+    }
+    m_settingsReplaced = true;
     return kDone;
 }
 

@@ -49,6 +49,10 @@ public:
     // The reply buffer: model code, version line, one block or an acknowledgement.
     std::array<quint8, 33> bytRcv{};
 
+    // True once a read has replaced G_Settings with the device's settings. A cancelled, failed
+    // or empty-device read leaves G_Settings as it was and this false.
+    bool SettingsReplaced() const { return m_settingsReplaced; }
+
     // The window's loading: takes the preferred port and, for a fixed port, checks that it can
     // be opened (telling the user when not). False when the transfer cannot start (M_IsCanceled
     // is then set).
@@ -113,4 +117,5 @@ private:
     std::optional<PortChoice> m_portChoice;
     bool m_lineOverflow = false;
     int m_lineLength = 0;
+    bool m_settingsReplaced = false;
 };

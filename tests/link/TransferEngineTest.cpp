@@ -202,6 +202,7 @@ TEST_F(TransferTest, readingBackGivesTheWrittenSettings)
     SetDefaultSettings(G_Settings, model::FType);
     ASSERT_EQ(transfer(true), 0);
     EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_TRUE(engine->SettingsReplaced());
 
     // Equal images: every field the image carries came back (the others are the reader's losses).
     std::array<quint8, eeprom::kBufferSize> expected{};
@@ -454,6 +455,7 @@ TEST_P(StoredLength, decidesHowMuchIsReadAndWhetherItIsParsed)
 
     EXPECT_EQ(transfer(true), 0);
     EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).size(), c.blocksRead);
+    EXPECT_EQ(engine->SettingsReplaced(), c.parsed);
     if (c.parsed) {
         // The device's zero offsets mean no identification code and no messages.
         EXPECT_TRUE(G_Settings.strSikibetu.isEmpty());
@@ -469,6 +471,29 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StoredLength,
                                            StoredLengthCase{0x00, 0xFF, false, 2},
                                            StoredLengthCase{0x00, 0x10, false, 2},
                                            StoredLengthCase{0xFF, 0x0F, true, 128}));
+
+TEST_F(TransferTest, anImageTheReaderRejectsFailsTheReadAndKeepsTheRecord)
+{
+    // Length 64 with the identification code's offset at 0x8000: outside any device memory.
+    QByteArray memory(4096, '\0');
+    memory[0x20] = 0x40;
+    memory[34] = 0x00;
+    memory[35] = static_cast<char>(0x80);
+    folder.writeBytes(QStringLiteral("device.bin"), memory);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    folder.filePath(QStringLiteral("device.bin"))});
+    useSimulator(sim, false);
+    G_Settings.strTelNum(1) = QStringLiteral("0312345678");
+    const DeviceSettings before = G_Settings;
+
+    EXPECT_EQ(transfer(true), -1);
+    EXPECT_FALSE(engine->SettingsReplaced());
+    EXPECT_EQ(G_Settings, before);
+    EXPECT_FALSE(kit.boxes().isEmpty()); // the reader's report
+    ASSERT_FALSE(frontEnd.bottom.isEmpty());
+    EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("設定内容の転送に失敗しました。"));
+    EXPECT_EQ(frontEnd.bottom.last().colour, LinkColour::Red);
+}
 
 TEST_F(TransferTest, aDeviceThatHangsUpMidTransferFailsTheTransferWithoutHanging)
 {
