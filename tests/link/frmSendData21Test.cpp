@@ -480,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopRunningTransfer, ::testing::Values(true, fals
 
 TEST_F(WizardTest, ctrlShiftDShowsTheDiagnosticsWindowOnEveryPage)
 {
-    SimProcess sim({QStringLiteral("--auto-on")});
+    // At the line's real speed every reply is waited for, so the window's events run during the
+    // transfer; an unpaced device can answer before the tool looks, and the key would only be
+    // handled after the transfer.
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
     useSimulator(sim, false);
     frmSendData21 &w = openWizard(false);
     EXPECT_TRUE(diagnosticsKeyOpens()) << "STEP 1";
