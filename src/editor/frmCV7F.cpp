@@ -11,6 +11,7 @@
 #include "Preferences.h"
 #include "ReferenceLists.h"
 #include "TransferCommandWidget.h"
+#include "TransferEngine.h"
 #include "frmAbout.h"
 #include "frmDontShow.h"
 #include "frmLogging.h"
@@ -24,9 +25,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -41,9 +45,15 @@ bool isDiagnosticsKey(const QKeyEvent *key)
 
 LinkWindows frmCV7F::realLinkWindows()
 {
+    // The wizard says whether its read replaced the record; it is asked while it closes, before it
+    // deletes itself.
+    auto wizard = std::make_shared<QPointer<frmSendData21>>();
     LinkWindows windows;
-    windows.showTransferWizard = [](TransferOwner *owner, bool readMode) {
-        frmSendData21::open(owner, readMode);
+    windows.showTransferWizard = [wizard](TransferOwner *owner, bool readMode) {
+        *wizard = frmSendData21::open(owner, readMode);
+    };
+    windows.readReplacedSettings = [wizard] {
+        return !wizard->isNull() && (*wizard)->engine().SettingsReplaced();
     };
     windows.selectPort = [](QWidget *owner) { frmSelCommPort::showModal(owner); };
     windows.showLineMonitor = [](QWidget *owner) { frmLogging::open(owner); };
@@ -266,18 +276,13 @@ void frmCV7F::openWizard(bool readMode)
 {
     if (!m_link.showTransferWizard)
         return;
-    m_recordBeforeRead = G_Settings;
     hide();
     m_link.showTransferWizard(this, readMode);
 }
 
 void frmCV7F::DataReaded()
 {
-    // The engine writes G_Settings only once a read has come through, so a record that differs
-    // from the one before the wizard was replaced; one read back unchanged keeps title and state,
-    // which then still describe it.
-    DataReaded(m_link.readReplacedSettings ? m_link.readReplacedSettings()
-                                           : !(G_Settings == m_recordBeforeRead));
+    DataReaded(m_link.readReplacedSettings && m_link.readReplacedSettings());
 }
 
 void frmCV7F::DataReaded(bool settingsReplaced)

@@ -2,7 +2,6 @@
 // menus with the file commands, the recent-file entries and the hand-back from the wizard.
 #pragma once
 
-#include "DeviceSettings.h"
 #include "Toolkit.h"
 #include "TransferOwner.h"
 
@@ -27,8 +26,7 @@ struct LinkWindows
     // visible again and calls DataReaded (read mode) or DataWrited (write mode).
     std::function<void(TransferOwner *owner, bool readMode)> showTransferWizard;
     // Asked when a read-mode wizard has closed: whether the read replaced G_Settings (a cancelled,
-    // failed or empty-device read does not). Without it the window compares the record with the
-    // one it held when the wizard opened.
+    // failed or empty-device read does not). Without it no read counts as having replaced it.
     std::function<bool()> readReplacedSettings;
     // The port selection, shown and waited for.
     std::function<void(QWidget *owner)> selectPort;
@@ -130,7 +128,6 @@ private:
     QAction *m_mnuSep1 = nullptr;
     QAction *m_mnuFileRef[kRecentEntries] = {};
     LinkWindows m_link;
-    DeviceSettings m_recordBeforeRead;
 
     // The exit command has asked its question; closing must not ask again.
     bool m_closeConfirmed = false;
