@@ -19,17 +19,12 @@ int DumpCommand::execute(const QStringList &args)
     if (const std::optional<int> end = begin(parser, args, 1))
         return *end;
 
-    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
-    if (!record)
-        return exitstatus::Failed;
-    G_Settings = *record;
-    std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 length = MakeOutsideEEPROMData(image);
     // The window would still show what an incomplete image holds; here the failure is the answer.
-    if (length == eeprom::kBuildFailed)
+    const std::optional<ImageOfFile> built = BuildImageOfSettingsFile(parser.positionalArguments().at(0));
+    if (!built)
         return exitstatus::Failed;
 
-    QString text = ComposeSettingsDump(image, length);
+    QString text = ComposeSettingsDump(built->image, built->length);
     // The dump ends with a line break of its own; standard output adds one.
     if (text.endsWith(QStringLiteral("\r\n")))
         text.chop(2);

@@ -48,16 +48,10 @@ int ImageCommand::execute(const QStringList &args)
     if (const std::optional<int> end = begin(parser, args, 1))
         return *end;
 
-    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
-    if (!record)
+    const std::optional<ImageOfFile> built = BuildImageOfSettingsFile(parser.positionalArguments().at(0));
+    if (!built)
         return exitstatus::Failed;
-    G_Settings = *record;
-    std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 length = MakeOutsideEEPROMData(image);
-    // A failed build has told why; an incomplete image is never handed out.
-    if (length == eeprom::kBuildFailed)
-        return exitstatus::Failed;
-    const QByteArray bytes(reinterpret_cast<const char *>(image.data()), length);
+    const QByteArray bytes(reinterpret_cast<const char *>(built->image.data()), built->length);
 
     if (!parser.isSet(kOutput)) {
         console::out(ImageHexText(bytes));

@@ -23,3 +23,16 @@ DeviceSettings RecordAsShown(DeviceSettings record)
     NormalizeRecordAsShown(record, CharKindTable::loadDefault());
     return record;
 }
+
+std::optional<ImageOfFile> BuildImageOfSettingsFile(const QString &path)
+{
+    const std::optional<DeviceSettings> record = OpenSettingsAsShown(path);
+    if (!record)
+        return std::nullopt;
+    G_Settings = *record;
+    ImageOfFile result;
+    result.length = MakeOutsideEEPROMData(result.image);
+    if (result.length == eeprom::kBuildFailed)
+        return std::nullopt;
+    return result;
+}

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "DeviceSettings.h"
+#include "EepromImage.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 // Reads the settings file as "開く" does: keys missing from the file take the defaults of the
@@ -14,3 +16,15 @@ std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path);
 
 // The record as the pages show it, with the character kinds of DEFAULT.CFG as it stands now.
 DeviceSettings RecordAsShown(DeviceSettings record);
+
+// The memory image the main window would send for a settings file.
+struct ImageOfFile
+{
+    std::array<quint8, eeprom::kBufferSize> image{};
+    qint32 length = 0;
+};
+
+// Opens the file as OpenSettingsAsShown does, makes the record the current settings and builds
+// its image. Nothing when the file cannot be opened or the image cannot be built (both have been
+// reported): an incomplete image is never handed out.
+std::optional<ImageOfFile> BuildImageOfSettingsFile(const QString &path);
