@@ -2,6 +2,7 @@
 // the preferences file, the device simulator as a child process, and a recording front end.
 #pragma once
 
+#include "ComuniStatus.h"
 #include "TransferFrontEnd.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
 
 // A pseudo-terminal whose slave side the program opens as a serial port, while the test plays
 // the far end on the master side.
@@ -96,4 +98,28 @@ public:
     QList<LinkColour> cts;
     int closeRequests = 0;
     std::function<void()> onLineWatched;
+};
+
+// Runs an action once, when the transfer writes the given step line.
+class OnStepLine final : public DiagnosticsSink
+{
+public:
+    OnStepLine(QString line, std::function<void()> action)
+        : m_line(std::move(line)), m_action(std::move(action))
+    {
+        AttachDiagnosticsSink(this);
+    }
+    ~OnStepLine() override { DetachDiagnosticsSink(this); }
+    void statusLineAdded(const QString &line) override
+    {
+        if (m_action && line == m_line)
+            std::exchange(m_action, {})();
+    }
+    void statusCleared() override {}
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+private:
+    QString m_line;
+    std::function<void()> m_action;
 };

@@ -55,30 +55,6 @@ DeviceSettings sampleSettings()
     return s;
 }
 
-// Watches the step lines and runs an action on the first line that matches.
-class LineTrigger final : public DiagnosticsSink
-{
-public:
-    LineTrigger(QString line, std::function<void()> action)
-        : m_line(std::move(line)), m_action(std::move(action))
-    {
-        AttachDiagnosticsSink(this);
-    }
-    ~LineTrigger() override { DetachDiagnosticsSink(this); }
-    void statusLineAdded(const QString &line) override
-    {
-        if (m_action && line == m_line)
-            std::exchange(m_action, {})();
-    }
-    void statusCleared() override {}
-    void voiceLengthsChanged() override {}
-    void logMessagesShown(const QStringList &) override {}
-
-private:
-    QString m_line;
-    std::function<void()> m_action;
-};
-
 class TransferTest : public ::testing::Test
 {
 protected:
@@ -337,7 +313,7 @@ TEST_F(TransferTest, anUnknownModelCodeDuringDetectionIsPassedOver)
     useSimulator(sim, true);
     ASSERT_TRUE(sim.command(QStringLiteral("fault unknown-model")).startsWith(QLatin1String("OK")));
     // The tool keeps waiting after the unknown code; the user gives up.
-    LineTrigger cancel(QStringLiteral("受信：C1X"),
+    OnStepLine cancel(QStringLiteral("受信：C1X"),
                        [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
 
     EXPECT_EQ(transfer(false), -1);
@@ -414,7 +390,7 @@ TEST_P(SendFailure, isReportedAsAFailedTransfer)
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim, false);
     // Logged just before the request goes out: switching the device off then makes the send fail.
-    LineTrigger off(QString::fromUtf8(GetParam().lastStep), [&sim] { sim.command(QStringLiteral("off")); });
+    OnStepLine off(QString::fromUtf8(GetParam().lastStep), [&sim] { sim.command(QStringLiteral("off")); });
 
     EXPECT_EQ(transfer(false), -1);
     EXPECT_EQ(kit.boxTexts(), QStringList{kTransferFailed});
@@ -517,7 +493,7 @@ TEST_F(TransferTest, cancellingWhileWaitingForTheModelCodeClosesEveryDetectionPo
     ASSERT_TRUE(sim.isReady());
     MapPorts({{3, sim.linkPath()}, {5, other.slavePath()}});
     SetComAuto(true);
-    LineTrigger cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"),
+    OnStepLine cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"),
                        [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
 
     EXPECT_EQ(transfer(false), -1);
@@ -536,7 +512,7 @@ TEST_F(TransferTest, closingTheWindowWhileWaitingOnAFixedPortEndsTheTransferQuie
     SimProcess sim; // switched off: no model code comes
     useSimulator(sim, false);
     // What the wizard does on its cancel button: the flag, then the window closes its port.
-    LineTrigger cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [this] {
+    OnStepLine cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [this] {
         QTimer::singleShot(0, [this] {
             engine->M_IsCanceled = true;
             engine->ClosePort();
@@ -582,7 +558,7 @@ TEST_F(TransferTest, aLineThatStaysDownEndsTheCableWait)
     MapPorts({{3, line.slavePath()}});
     SetComPort(3);
     SetComAuto(false);
-    LineTrigger pullCable(QStringLiteral("結果：成功"), [&line] { line.hangUp(); });
+    OnStepLine pullCable(QStringLiteral("結果：成功"), [&line] { line.hangUp(); });
 
     EXPECT_EQ(transfer(false), -1);
     EXPECT_EQ(kit.boxTexts(),
