@@ -1,42 +1,28 @@
-// Serial ports on Qt SerialPort. Windows' overlapped reads become polls of the port's queue that
-// let the user interface run between polls; its last-error codes are emulated so that every
-// report reads as it always has.
+// The serial layer on the ports of the serial backend (the system's ports through Qt SerialPort).
+// Windows' overlapped reads become polls of the port's queue that let the user interface run
+// between polls; its last-error codes are kept, so that every report reads as it always has.
 #include "mdlComm.h"
 
 #include "Globals.h"
 #include "Preferences.h"
+#include "SerialBackend.h"
 #include "SysLog.h"
 #include "Toolkit.h"
 #include "Win32Errors.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QSerialPort>
-
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <vector>
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 namespace {
 
-constexpr qint32 kErrorInvalidFunction = 1;
 constexpr qint32 kErrorFileNotFound = 2;
-constexpr qint32 kErrorAccessDenied = 5;
 constexpr qint32 kErrorInvalidHandle = 6;
-constexpr qint32 kErrorGenFailure = 31;
 constexpr qint32 kErrorInvalidParameter = 87;
-constexpr qint32 kErrorCounterTimeout = 1121;
 
 struct Port
 {
-    std::unique_ptr<QSerialPort> serial;
-    // A pseudo-terminal has no modem lines; its line counts as up while its far side is open.
-    bool hasModemLines = true;
+    std::unique_ptr<comm::SerialLine> line;
     quint32 readTimeoutMs = 0;
     quint32 writeTimeoutMs = 0;
 };
@@ -52,35 +38,7 @@ bool validPort(qint16 port)
 
 bool isOpen(qint16 port)
 {
-    return g_handles[port] != 0 && g_handles[port] != -1 && g_ports[port].serial;
-}
-
-qint32 win32Code(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-        return 0;
-    case QSerialPort::DeviceNotFoundError:
-        return kErrorFileNotFound;
-    case QSerialPort::PermissionError:
-    case QSerialPort::OpenError:
-        return kErrorAccessDenied;
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-        return kErrorGenFailure;
-    case QSerialPort::TimeoutError:
-        return kErrorCounterTimeout;
-    default:
-        return kErrorInvalidFunction;
-    }
-}
-
-// The port's failure as the last error, and its error state cleared for the next call.
-void takeError(QSerialPort &serial)
-{
-    SetLastWin32Error(win32Code(serial.error()));
-    serial.clearError();
+    return g_handles[port] != 0 && g_handles[port] != -1 && g_ports[port].line;
 }
 
 // ReadLastError, then ReportError when there is an error to report.
@@ -91,87 +49,23 @@ void report(const char *location)
         ReportError(G_LastError, G_LastErrorText, QString::fromUtf8(location), 0);
 }
 
-bool hungUp(int fd)
-{
-    pollfd pfd{fd, POLLIN, 0};
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// Waits up to ms for input on the descriptors. A descriptor that is hung up would end every wait
-// at once, so after a wait that only hang-ups ended, the rest wait on without them.
-void waitForInput(std::vector<int> fds, int ms)
-{
-    std::vector<pollfd> pfds;
-    for (int fd : fds)
-        pfds.push_back(pollfd{fd, POLLIN, 0});
-    QElapsedTimer clock;
-    clock.start();
-    while (!pfds.empty()) {
-        const int left = ms - static_cast<int>(clock.elapsed());
-        if (::poll(pfds.data(), pfds.size(), qMax(left, 0)) <= 0 || left <= 0)
-            return;
-        bool input = false;
-        std::vector<pollfd> live;
-        for (const pollfd &pfd : pfds) {
-            if (pfd.revents & POLLIN)
-                input = true;
-            if (!(pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                live.push_back(pollfd{pfd.fd, POLLIN, 0});
-        }
-        if (input)
-            return;
-        pfds = std::move(live);
-    }
-    const int left = ms - static_cast<int>(clock.elapsed());
-    if (left > 0)
-        ::usleep(static_cast<useconds_t>(left) * 1000);
-}
-
-// Moves what the driver holds into the port's own queue, so that a count does not depend on the
-// event loop having run. False when the driver cannot be asked.
-bool pullInput(QSerialPort &serial)
-{
-    int pending = 0;
-    if (::ioctl(serial.handle(), FIONREAD, &pending) != 0)
-        return false;
-    if (pending > 0)
-        serial.waitForReadyRead(0);
-    return true;
-}
-
 // ClearCommError: the number of bytes waiting, with the port's error state cleared. Fails when
-// the port can no longer be queried; a pseudo-terminal whose far side hung up just has nothing
-// more to deliver.
+// the port can no longer be queried.
 bool clearCommError(qint16 port, qint64 *inQueue = nullptr)
 {
     if (!isOpen(port)) {
         SetLastWin32Error(kErrorInvalidHandle);
         return false;
     }
-    Port &p = g_ports[port];
-    QSerialPort &serial = *p.serial;
-    // Bytes counted are taken into the port's own queue, so that a hang-up, which empties the
-    // driver's queue, cannot take them away again.
-    if (!pullInput(serial)) {
-        const int err = errno;
-        if (p.hasModemLines || !hungUp(serial.handle())) {
-            SetLastWin32Error(Win32CodeFromErrno(err));
-            return false;
-        }
+    qint32 error = 0;
+    const std::optional<qint64> waiting = g_ports[port].line->pending(error);
+    if (!waiting) {
+        SetLastWin32Error(error);
+        return false;
     }
-    const qint64 pending = serial.bytesAvailable();
-    serial.clearError();
     if (inQueue)
-        *inQueue = pending;
+        *inQueue = *waiting;
     return true;
-}
-
-// A pseudo-terminal whose far side hung up is a line with its cable pulled: there is nothing to
-// configure or purge on it, and that is no failure of the port.
-bool lineIsDown(qint16 port)
-{
-    const Port &p = g_ports[port];
-    return !p.hasModemLines && hungUp(p.serial->handle());
 }
 
 // Fails the call on a port that is not open, as the Windows calls do on an invalid handle.
@@ -190,36 +84,6 @@ qint32 nextHandle()
     if (g_nextHandle == -1 || g_nextHandle == 0)
         g_nextHandle = 0x100;
     return handle;
-}
-
-QSerialPort::Parity qtParity(comm::Parity parity)
-{
-    switch (parity) {
-    case comm::Parity::Odd:
-        return QSerialPort::OddParity;
-    case comm::Parity::Even:
-        return QSerialPort::EvenParity;
-    case comm::Parity::Mark:
-        return QSerialPort::MarkParity;
-    case comm::Parity::Space:
-        return QSerialPort::SpaceParity;
-    case comm::Parity::None:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
-
-QSerialPort::StopBits qtStopBits(comm::StopBits stopBits)
-{
-    switch (stopBits) {
-    case comm::StopBits::OneAndHalf:
-        return QSerialPort::OneAndHalfStop;
-    case comm::StopBits::Two:
-        return QSerialPort::TwoStop;
-    case comm::StopBits::One:
-        break;
-    }
-    return QSerialPort::OneStop;
 }
 
 } // namespace
@@ -286,7 +150,7 @@ QString CommDevicePath(qint16 port)
 bool CommPortPresent(qint16 port)
 {
     const QString path = CommDevicePath(port);
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && comm::serialBackend().exists(path);
 }
 
 qint32 G_CommHandle(qint16 port)
@@ -310,12 +174,11 @@ qint16 G_CheckComm(qint16 port)
         SetLastWin32Error(kErrorFileNotFound);
         return -1;
     }
-    QSerialPort probe(path);
-    if (!probe.open(QIODevice::ReadWrite)) {
-        takeError(probe);
+    qint32 error = 0;
+    if (!comm::serialBackend().open(path, error)) {
+        SetLastWin32Error(error);
         return -1;
     }
-    probe.close();
     return 0;
 }
 
@@ -336,17 +199,15 @@ qint16 G_CommOpen(qint16 port)
         report("G_CommOpen()のCreateFile()");
         return -1;
     }
-    auto serial = std::make_unique<QSerialPort>(path);
-    if (!serial->open(QIODevice::ReadWrite)) {
-        takeError(*serial);
+    qint32 error = 0;
+    std::unique_ptr<comm::SerialLine> line = comm::serialBackend().open(path, error);
+    if (!line) {
+        SetLastWin32Error(error);
         report("G_CommOpen()のCreateFile()");
         return -1;
     }
     Port &p = g_ports[port];
-    serial->pinoutSignals();
-    p.hasModemLines = serial->error() != QSerialPort::UnsupportedOperationError;
-    serial->clearError();
-    p.serial = std::move(serial);
+    p.line = std::move(line);
     p.readTimeoutMs = 0;
     p.writeTimeoutMs = 0;
     g_handles[port] = nextHandle();
@@ -369,8 +230,7 @@ qint16 G_CommClose(qint16 port)
         report("G_CommClose()のCloseHandle(G_CommHandle)");
         return -1;
     }
-    std::unique_ptr<QSerialPort> serial = std::move(g_ports[port].serial);
-    serial->close();
+    g_ports[port].line.reset();
     g_handles[port] = -1;
     return 0;
 }
@@ -404,16 +264,9 @@ qint16 G_SetCommState(qint16 port, const QString &settings)
     }
     if (!requireOpen(port, "G_SetCommState()のSetCommState"))
         return -1;
-    if (lineIsDown(port))
-        return 0;
-    QSerialPort &serial = *g_ports[port].serial;
-    const bool applied = serial.setBaudRate(line->baudRate) &&
-                         serial.setDataBits(static_cast<QSerialPort::DataBits>(line->dataBits)) &&
-                         serial.setParity(qtParity(line->parity)) &&
-                         serial.setStopBits(qtStopBits(line->stopBits)) &&
-                         serial.setFlowControl(QSerialPort::NoFlowControl);
-    if (!applied) {
-        takeError(serial);
+    qint32 error = 0;
+    if (!g_ports[port].line->configure(*line, error)) {
+        SetLastWin32Error(error);
         report("G_SetCommState()のSetCommState");
         return -1;
     }
@@ -444,16 +297,11 @@ qint16 G_ClearQue(qint16 port, qint32 flags)
         report("G_ClearQue()のPurgeComm");
         return -1;
     }
-    QSerialPort::Directions directions;
-    if (flags & (comm::PURGE_RXABORT | comm::PURGE_RXCLEAR))
-        directions |= QSerialPort::Input;
-    if (flags & (comm::PURGE_TXABORT | comm::PURGE_TXCLEAR))
-        directions |= QSerialPort::Output;
-    if (lineIsDown(port))
-        return 0;
-    QSerialPort &serial = *g_ports[port].serial;
-    if (directions && !serial.clear(directions)) {
-        takeError(serial);
+    const bool input = flags & (comm::PURGE_RXABORT | comm::PURGE_RXCLEAR);
+    const bool output = flags & (comm::PURGE_TXABORT | comm::PURGE_TXCLEAR);
+    qint32 error = 0;
+    if (!g_ports[port].line->purge(input, output, error)) {
+        SetLastWin32Error(error);
         report("G_ClearQue()のPurgeComm");
         return -1;
     }
@@ -464,43 +312,27 @@ qint16 G_SendMsgByte(qint16 port, const QByteArray &bytes)
 {
     if (!validPort(port) || g_handles[port] == -1)
         return -1;
-    if (!isOpen(port) || hungUp(g_ports[port].serial->handle())) {
+    if (!isOpen(port) || g_ports[port].line->hungUp()) {
         // The write cannot even start.
         if (!clearCommError(port))
             report("G_SendMsgByte()のClearCommError2");
         return -1;
     }
     Port &p = g_ports[port];
-    QSerialPort &serial = *p.serial;
-    if (serial.write(bytes) != bytes.size()) {
+    qint32 error = 0;
+    switch (p.line->write(bytes, static_cast<int>(p.writeTimeoutMs), error)) {
+    case comm::SerialLine::Written::Done:
+        return 0;
+    case comm::SerialLine::Written::NotStarted:
         if (!clearCommError(port))
             report("G_SendMsgByte()のClearCommError2");
         return -1;
+    case comm::SerialLine::Written::Failed:
+        break;
     }
-    // The bytes are handed to the driver within the write time-out; a write cut short by the
-    // time-out counts as done, as it does on Windows.
-    QElapsedTimer clock;
-    clock.start();
-    while (serial.bytesToWrite() > 0) {
-        int wait = -1;
-        if (p.writeTimeoutMs > 0) {
-            const qint64 left = static_cast<qint64>(p.writeTimeoutMs) - clock.elapsed();
-            if (left <= 0)
-                return 0;
-            wait = static_cast<int>(left);
-        }
-        if (!serial.waitForBytesWritten(wait)) {
-            if (serial.error() == QSerialPort::TimeoutError) {
-                serial.clearError();
-                return 0;
-            }
-            serial.clear(QSerialPort::Output);
-            if (!clearCommError(port))
-                report("G_SendMsgByte()のClearCommError1");
-            return -1;
-        }
-    }
-    return 0;
+    if (!clearCommError(port))
+        report("G_SendMsgByte()のClearCommError1");
+    return -1;
 }
 
 qint16 G_RcvMsgByte(qint16 port, std::span<quint8> buffer, qint16 count)
@@ -516,19 +348,18 @@ qint16 G_RcvMsgByte(qint16 port, std::span<quint8> buffer, qint16 count)
     if (wanted <= 0)
         return -1;
 
+    comm::SerialBackend &backend = comm::serialBackend();
     const qint32 handle = g_handles[port];
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = backend.clockMs();
     for (;;) {
-        QSerialPort &serial = *g_ports[port].serial;
-        pullInput(serial);
-        const qint64 available = serial.bytesAvailable();
-        const bool failed = hungUp(serial.handle()) || serial.error() == QSerialPort::ReadError ||
-                            serial.error() == QSerialPort::ResourceError;
+        comm::SerialLine &line = *g_ports[port].line;
+        qint32 error = 0;
+        const qint64 available = line.pending(error).value_or(0);
+        const bool failed = line.readFailed();
         const quint32 timeout = g_ports[port].readTimeoutMs;
-        const bool timedOut = timeout > 0 && clock.elapsed() >= static_cast<qint64>(timeout);
+        const bool timedOut = timeout > 0 && backend.clockMs() - start >= static_cast<qint64>(timeout);
         if (available >= wanted || (available > 0 && (failed || timedOut))) {
-            const qint64 got = serial.read(reinterpret_cast<char *>(buffer.data()), qMin(available, wanted));
+            const qint64 got = line.read(buffer.first(static_cast<size_t>(qMin(available, wanted))));
             return got > 0 ? static_cast<qint16>(got) : qint16(-1);
         }
         if (failed) {
@@ -541,9 +372,9 @@ qint16 G_RcvMsgByte(qint16 port, std::span<quint8> buffer, qint16 count)
 
         toolkit().processEvents();
         // A handler may have closed the port (the cancel button) or even opened it anew.
-        if (g_handles[port] != handle || !g_ports[port].serial)
+        if (g_handles[port] != handle || !g_ports[port].line)
             return -1;
-        waitForInput({g_ports[port].serial->handle()}, 1);
+        backend.waitForInput({g_ports[port].line.get()}, 1);
     }
 }
 
@@ -554,23 +385,17 @@ qint16 G_GetCommModemStatus(qint16 port, qint16 &cts, qint16 &dsr, qint16 &ring,
         return -1;
     if (!requireOpen(port, "G_GetCommModemStatus()のGetCommModemStatus"))
         return -1;
-    Port &p = g_ports[port];
-    QSerialPort &serial = *p.serial;
-    if (!p.hasModemLines) {
-        const qint16 up = hungUp(serial.handle()) ? 0 : 1;
-        cts = dsr = up;
-        return 0;
-    }
-    const QSerialPort::PinoutSignals lines = serial.pinoutSignals();
-    if (serial.error() != QSerialPort::NoError) {
-        takeError(serial);
+    qint32 error = 0;
+    const std::optional<comm::ModemLines> lines = g_ports[port].line->modemLines(error);
+    if (!lines) {
+        SetLastWin32Error(error);
         report("G_GetCommModemStatus()のGetCommModemStatus");
         return -1;
     }
-    cts = lines.testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0;
-    dsr = lines.testFlag(QSerialPort::DataSetReadySignal) ? 1 : 0;
-    ring = lines.testFlag(QSerialPort::RingIndicatorSignal) ? 1 : 0;
-    rlsd = lines.testFlag(QSerialPort::DataCarrierDetectSignal) ? 1 : 0;
+    cts = lines->cts ? 1 : 0;
+    dsr = lines->dsr ? 1 : 0;
+    ring = lines->ring ? 1 : 0;
+    rlsd = lines->rlsd ? 1 : 0;
     return 0;
 }
 
@@ -590,22 +415,7 @@ bool EscapeCommFunction(qint16 port, qint32 function)
 {
     if (!validPort(port) || !isOpen(port))
         return false;
-    QSerialPort &serial = *g_ports[port].serial;
-    bool done = false;
-    switch (function) {
-    case comm::SETRTS:
-    case comm::CLRRTS:
-        done = serial.setRequestToSend(function == comm::SETRTS);
-        break;
-    case comm::SETDTR:
-    case comm::CLRDTR:
-        done = serial.setDataTerminalReady(function == comm::SETDTR);
-        break;
-    default:
-        break;
-    }
-    serial.clearError();
-    return done;
+    return g_ports[port].line->setSignal(function);
 }
 
 void ConfigurePort(qint16 port)
@@ -617,21 +427,33 @@ void ConfigurePort(qint16 port)
     EscapeCommFunction(port, comm::SETRTS);
 }
 
+bool CommLineLost(qint16 port)
+{
+    if (!validPort(port) || !isOpen(port))
+        return false;
+    comm::SerialLine &line = *g_ports[port].line;
+    qint32 error = 0;
+    return line.hungUp() || !line.pending(error);
+}
+
 void WaitForCommInput(int maxMs)
 {
-    std::vector<int> fds;
+    std::vector<comm::SerialLine *> lines;
     for (qint16 port = comm::kFirstPort; port <= comm::kLastPort; ++port) {
         if (isOpen(port))
-            fds.push_back(g_ports[port].serial->handle());
+            lines.push_back(g_ports[port].line.get());
     }
-    waitForInput(std::move(fds), maxMs);
+    comm::serialBackend().waitForInput(lines, maxMs);
+}
+
+qint64 CommClockMs()
+{
+    return comm::serialBackend().clockMs();
 }
 
 void ResetCommPorts()
 {
     for (qint16 port = comm::kFirstPort; port <= comm::kLastPort; ++port) {
-        if (g_ports[port].serial)
-            g_ports[port].serial->close();
         g_ports[port] = Port();
         g_handles[port] = 0;
     }

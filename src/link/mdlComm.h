@@ -109,9 +109,15 @@ QString CommDevicePath(qint16 port);
 // True when a device exists at the path of COMn (it may still be in use).
 bool CommPortPresent(qint16 port);
 
+// True when the device of an open port has gone: its far side hung up (a device switched off on a
+// pseudo-terminal) or the port can no longer be asked (an adapter pulled out). Nothing is reported.
+bool CommLineLost(qint16 port);
+
 // Closes every port and returns the tables to their start-up state (tests).
 void ResetCommPorts();
 
 // Waits up to maxMs for input (or a hang-up) on any open port, and returns at once when some
 // arrives. Lets waits that poll the ports sleep instead of spinning.
 void WaitForCommInput(int maxMs);
+// Milliseconds on the clock of the ports' waits, which only moves forward.
+qint64 CommClockMs();

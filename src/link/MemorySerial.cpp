@@ -1,0 +1,174 @@
+#include "MemorySerial.h"
+
+#include "mdlComm.h"
+
+namespace comm {
+
+void MemoryDevice::deliver(const QByteArray &bytes)
+{
+    if (m_hungUp)
+        return;
+    for (char byte : bytes)
+        m_input.push_back(static_cast<quint8>(byte));
+}
+
+class MemoryLine final : public SerialLine
+{
+public:
+    MemoryLine(std::shared_ptr<MemoryDevice> device, MemorySerialBackend &backend)
+        : m_device(std::move(device)), m_backend(backend)
+    {
+        m_device->m_open = true;
+        ++m_device->m_opens;
+    }
+    ~MemoryLine() override { m_device->m_open = false; }
+
+    MemoryDevice &device() { return *m_device; }
+
+    bool hasModemLines() const override { return m_device->hasModemLines; }
+    bool hungUp() override
+    {
+        ++m_backend.m_calls;
+        return m_device->m_hungUp;
+    }
+    bool readFailed() override { return m_device->m_hungUp || m_device->m_failure != 0; }
+
+    std::optional<qint64> pending(qint32 &error) override
+    {
+        ++m_backend.m_calls;
+        if (m_device->m_failure != 0) {
+            error = m_device->m_failure;
+            return std::nullopt;
+        }
+        return static_cast<qint64>(m_device->m_input.size());
+    }
+
+    qint64 read(std::span<quint8> buffer) override
+    {
+        ++m_backend.m_calls;
+        if (m_device->m_failure != 0)
+            return -1;
+        qint64 taken = 0;
+        for (quint8 &byte : buffer) {
+            if (m_device->m_input.empty())
+                break;
+            byte = m_device->m_input.front();
+            m_device->m_input.pop_front();
+            ++taken;
+        }
+        return taken;
+    }
+
+    Written write(const QByteArray &bytes, int, qint32 &error) override
+    {
+        ++m_backend.m_calls;
+        if (m_device->m_failure != 0 || m_device->m_hungUp) {
+            error = m_device->m_failure != 0 ? m_device->m_failure : 31;
+            return Written::NotStarted;
+        }
+        m_device->m_written += bytes;
+        if (m_device->onWrite)
+            m_device->onWrite(*m_device, bytes);
+        return Written::Done;
+    }
+
+    bool configure(const LineSettings &, qint32 &error) override { return answers(error); }
+
+    bool purge(bool input, bool, qint32 &error) override
+    {
+        if (!answers(error))
+            return false;
+        if (input)
+            m_device->m_input.clear();
+        return true;
+    }
+
+    std::optional<ModemLines> modemLines(qint32 &error) override
+    {
+        if (!answers(error))
+            return std::nullopt;
+        const bool up = m_device->hasModemLines ? m_device->cts && !m_device->m_hungUp : !m_device->m_hungUp;
+        return ModemLines{up, up, false, false};
+    }
+
+    bool setSignal(qint32) override { return m_device->hasModemLines && m_device->m_failure == 0; }
+
+private:
+    bool answers(qint32 &error)
+    {
+        ++m_backend.m_calls;
+        if (m_device->m_failure == 0)
+            return true;
+        error = m_device->m_failure;
+        return false;
+    }
+
+    std::shared_ptr<MemoryDevice> m_device;
+    MemorySerialBackend &m_backend;
+};
+
+MemorySerialBackend::MemorySerialBackend()
+{
+    setSerialBackend(this);
+}
+
+MemorySerialBackend::~MemorySerialBackend()
+{
+    // Lines still open refer to this backend; the ports are closed before it goes.
+    ResetCommPorts();
+    setSerialBackend(nullptr);
+}
+
+MemoryDevice &MemorySerialBackend::device(const QString &path)
+{
+    std::shared_ptr<MemoryDevice> &device = m_devices[path];
+    if (!device)
+        device = std::make_shared<MemoryDevice>();
+    return *device;
+}
+
+void MemorySerialBackend::remove(const QString &path)
+{
+    m_devices.remove(path);
+}
+
+bool MemorySerialBackend::exists(const QString &path)
+{
+    ++m_calls;
+    return m_devices.contains(path);
+}
+
+std::unique_ptr<SerialLine> MemorySerialBackend::open(const QString &path, qint32 &error)
+{
+    ++m_calls;
+    const std::shared_ptr<MemoryDevice> device = m_devices.value(path);
+    if (!device) {
+        error = 2;
+        return nullptr;
+    }
+    if (device->openError != 0 || device->m_open) {
+        // Held by another program: the port cannot be shared.
+        error = device->openError != 0 ? device->openError : 5;
+        return nullptr;
+    }
+    return std::make_unique<MemoryLine>(device, *this);
+}
+
+void MemorySerialBackend::waitForInput(const std::vector<SerialLine *> &lines, int ms)
+{
+    ++m_calls;
+    for (SerialLine *line : lines) {
+        MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
+        // A line that hung up or failed does not end a wait, as on the system's ports.
+        if (!device.m_input.empty() && device.m_failure == 0)
+            return;
+    }
+    m_clockMs += qMax(ms, 1);
+    for (SerialLine *line : lines) {
+        MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
+        if (device.onIdle)
+            device.onIdle(device);
+    }
+}
+
+} // namespace comm

@@ -1,0 +1,95 @@
+// Serial ports held in memory, for the tests and the fuzzer: each device path is a device the
+// caller plays, and time moves only when the program waits with nothing to read. A device can
+// answer every request, stop answering, hang up, fail like an adapter pulled out, or refuse to be
+// opened, without hardware and without real waits.
+#pragma once
+
+#include "SerialBackend.h"
+
+#include <QHash>
+
+#include <deque>
+#include <functional>
+
+namespace comm {
+
+class MemorySerialBackend;
+
+class MemoryDevice
+{
+public:
+    // Puts bytes on the line towards the program.
+    void deliver(const QByteArray &bytes);
+    // The far side goes away (a device switched off on a pseudo-terminal line): what was
+    // delivered can still be read, nothing more arrives.
+    void hangUp() { m_hungUp = true; }
+    // Every query of the port fails with the error code from now on (an adapter pulled out).
+    void failQueries(qint32 code) { m_failure = code; }
+
+    // Called with each message the program writes; the device answers through deliver().
+    std::function<void(MemoryDevice &, const QByteArray &)> onWrite;
+    // Called whenever the program waits with nothing to read, after the clock has moved on.
+    std::function<void(MemoryDevice &)> onIdle;
+
+    // An open fails with this code (5: access denied); 0 lets it open.
+    qint32 openError = 0;
+    // The modem lines; a device without them is a pseudo-terminal whose line is up while it has
+    // not hung up.
+    bool hasModemLines = true;
+    bool cts = true;
+
+    bool isOpen() const { return m_open; }
+    int opens() const { return m_opens; }
+    // Everything the program has written, in order.
+    const QByteArray &written() const { return m_written; }
+    qsizetype waiting() const { return static_cast<qsizetype>(m_input.size()); }
+
+private:
+    friend class MemoryLine;
+    friend class MemorySerialBackend;
+
+    std::deque<quint8> m_input;
+    QByteArray m_written;
+    bool m_hungUp = false;
+    qint32 m_failure = 0;
+    bool m_open = false;
+    int m_opens = 0;
+};
+
+// Installs itself as the serial backend for its lifetime.
+class MemorySerialBackend final : public SerialBackend
+{
+public:
+    MemorySerialBackend();
+    ~MemorySerialBackend() override;
+    MemorySerialBackend(const MemorySerialBackend &) = delete;
+    MemorySerialBackend &operator=(const MemorySerialBackend &) = delete;
+
+    // The device at the path, made on first use; it exists until removed.
+    MemoryDevice &device(const QString &path);
+    // The device at the path no longer exists (an open port keeps its line until closed).
+    void remove(const QString &path);
+
+    // What devices() answers: the list a test makes up.
+    QList<SerialDeviceInfo> deviceList;
+
+    // Calls made on the ports (opens, queries, reads, writes and waits): a measure of how long
+    // the program went on that does not depend on real time.
+    qint64 calls() const { return m_calls; }
+    void advanceClock(qint64 ms) { m_clockMs += ms; }
+
+    bool exists(const QString &path) override;
+    std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override;
+    void waitForInput(const std::vector<SerialLine *> &lines, int ms) override;
+    qint64 clockMs() override { return m_clockMs; }
+    QList<SerialDeviceInfo> devices() override { return deviceList; }
+
+private:
+    friend class MemoryLine;
+
+    QHash<QString, std::shared_ptr<MemoryDevice>> m_devices;
+    qint64 m_clockMs = 0;
+    qint64 m_calls = 0;
+};
+
+} // namespace comm

@@ -1,0 +1,362 @@
+// The system's serial ports on Qt SerialPort. Reads are polls of the port's queue: what the
+// driver holds is moved into Qt's queue first, so a count does not depend on the event loop
+// having run, and a hang-up cannot take counted bytes away again.
+#include "SerialBackend.h"
+
+#include "Win32Errors.h"
+#include "mdlComm.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace comm {
+
+namespace {
+
+constexpr qint32 kErrorInvalidFunction = 1;
+constexpr qint32 kErrorFileNotFound = 2;
+constexpr qint32 kErrorAccessDenied = 5;
+constexpr qint32 kErrorGenFailure = 31;
+constexpr qint32 kErrorCounterTimeout = 1121;
+
+qint32 win32Code(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return 0;
+    case QSerialPort::DeviceNotFoundError:
+        return kErrorFileNotFound;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return kErrorAccessDenied;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        return kErrorGenFailure;
+    case QSerialPort::TimeoutError:
+        return kErrorCounterTimeout;
+    default:
+        return kErrorInvalidFunction;
+    }
+}
+
+// The port's failure as an error code, and its error state cleared for the next call.
+qint32 takeError(QSerialPort &serial)
+{
+    const qint32 code = win32Code(serial.error());
+    serial.clearError();
+    return code;
+}
+
+bool hungUp(int fd)
+{
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+QSerialPort::Parity qtParity(Parity parity)
+{
+    switch (parity) {
+    case Parity::Odd:
+        return QSerialPort::OddParity;
+    case Parity::Even:
+        return QSerialPort::EvenParity;
+    case Parity::Mark:
+        return QSerialPort::MarkParity;
+    case Parity::Space:
+        return QSerialPort::SpaceParity;
+    case Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits qtStopBits(StopBits stopBits)
+{
+    switch (stopBits) {
+    case StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case StopBits::Two:
+        return QSerialPort::TwoStop;
+    case StopBits::One:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+class QtSerialLine final : public SerialLine
+{
+public:
+    QtSerialLine(std::unique_ptr<QSerialPort> serial, bool hasModemLines)
+        : m_serial(std::move(serial)), m_hasModemLines(hasModemLines)
+    {}
+    ~QtSerialLine() override { m_serial->close(); }
+
+    bool hasModemLines() const override { return m_hasModemLines; }
+    bool hungUp() override { return comm::hungUp(m_serial->handle()); }
+
+    bool readFailed() override
+    {
+        return hungUp() || m_serial->error() == QSerialPort::ReadError ||
+               m_serial->error() == QSerialPort::ResourceError;
+    }
+
+    std::optional<qint64> pending(qint32 &error) override
+    {
+        if (!pullInput()) {
+            const int err = errno;
+            // A pseudo-terminal whose far side hung up just has nothing more to deliver.
+            if (m_hasModemLines || !hungUp()) {
+                error = Win32CodeFromErrno(err);
+                return std::nullopt;
+            }
+        }
+        const qint64 waiting = m_serial->bytesAvailable();
+        m_serial->clearError();
+        return waiting;
+    }
+
+    qint64 read(std::span<quint8> buffer) override
+    {
+        return m_serial->read(reinterpret_cast<char *>(buffer.data()), static_cast<qint64>(buffer.size()));
+    }
+
+    Written write(const QByteArray &bytes, int timeoutMs, qint32 &error) override
+    {
+        if (hungUp() || m_serial->write(bytes) != bytes.size()) {
+            error = takeError(*m_serial);
+            return Written::NotStarted;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (m_serial->bytesToWrite() > 0) {
+            int wait = -1;
+            if (timeoutMs > 0) {
+                const qint64 left = timeoutMs - clock.elapsed();
+                if (left <= 0)
+                    return Written::Done;
+                wait = static_cast<int>(left);
+            }
+            if (!m_serial->waitForBytesWritten(wait)) {
+                if (m_serial->error() == QSerialPort::TimeoutError) {
+                    m_serial->clearError();
+                    return Written::Done;
+                }
+                error = takeError(*m_serial);
+                m_serial->clear(QSerialPort::Output);
+                return Written::Failed;
+            }
+        }
+        return Written::Done;
+    }
+
+    bool configure(const LineSettings &line, qint32 &error) override
+    {
+        // A pseudo-terminal whose far side hung up is a line with its cable pulled: there is
+        // nothing to configure on it, and that is no failure of the port.
+        if (lineIsDown())
+            return true;
+        const bool applied = m_serial->setBaudRate(line.baudRate) &&
+                             m_serial->setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits)) &&
+                             m_serial->setParity(qtParity(line.parity)) &&
+                             m_serial->setStopBits(qtStopBits(line.stopBits)) &&
+                             m_serial->setFlowControl(QSerialPort::NoFlowControl);
+        if (!applied)
+            error = takeError(*m_serial);
+        return applied;
+    }
+
+    bool purge(bool input, bool output, qint32 &error) override
+    {
+        QSerialPort::Directions directions;
+        if (input)
+            directions |= QSerialPort::Input;
+        if (output)
+            directions |= QSerialPort::Output;
+        if (!directions || lineIsDown())
+            return true;
+        if (!m_serial->clear(directions)) {
+            error = takeError(*m_serial);
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<ModemLines> modemLines(qint32 &error) override
+    {
+        if (!m_hasModemLines) {
+            const bool up = !hungUp();
+            return ModemLines{up, up, false, false};
+        }
+        const QSerialPort::PinoutSignals lines = m_serial->pinoutSignals();
+        if (m_serial->error() != QSerialPort::NoError) {
+            error = takeError(*m_serial);
+            return std::nullopt;
+        }
+        return ModemLines{lines.testFlag(QSerialPort::ClearToSendSignal),
+                          lines.testFlag(QSerialPort::DataSetReadySignal),
+                          lines.testFlag(QSerialPort::RingIndicatorSignal),
+                          lines.testFlag(QSerialPort::DataCarrierDetectSignal)};
+    }
+
+    bool setSignal(qint32 function) override
+    {
+        bool done = false;
+        switch (function) {
+        case SETRTS:
+        case CLRRTS:
+            done = m_serial->setRequestToSend(function == SETRTS);
+            break;
+        case SETDTR:
+        case CLRDTR:
+            done = m_serial->setDataTerminalReady(function == SETDTR);
+            break;
+        default:
+            break;
+        }
+        m_serial->clearError();
+        return done;
+    }
+
+    int descriptor() const override { return m_serial->handle(); }
+
+private:
+    bool lineIsDown() { return !m_hasModemLines && hungUp(); }
+
+    // Moves what the driver holds into the port's own queue. False when the driver cannot be
+    // asked.
+    bool pullInput()
+    {
+        int waiting = 0;
+        if (::ioctl(m_serial->handle(), FIONREAD, &waiting) != 0)
+            return false;
+        if (waiting > 0)
+            m_serial->waitForReadyRead(0);
+        return true;
+    }
+
+    std::unique_ptr<QSerialPort> m_serial;
+    bool m_hasModemLines;
+};
+
+// The names under /dev/serial/by-id, which stay the same whichever socket an adapter is
+// plugged into, by the device each points at.
+QHash<QString, QString> stableNames()
+{
+    QHash<QString, QString> names;
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = link.canonicalFilePath();
+        if (!target.isEmpty() && !names.contains(target))
+            names.insert(target, link.absoluteFilePath());
+    }
+    return names;
+}
+
+class SystemSerialBackend final : public SerialBackend
+{
+public:
+    SystemSerialBackend() { m_clock.start(); }
+
+    bool exists(const QString &path) override { return QFileInfo::exists(path); }
+
+    std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override
+    {
+        auto serial = std::make_unique<QSerialPort>(path);
+        if (!serial->open(QIODevice::ReadWrite)) {
+            error = takeError(*serial);
+            return nullptr;
+        }
+        serial->pinoutSignals();
+        const bool hasModemLines = serial->error() != QSerialPort::UnsupportedOperationError;
+        serial->clearError();
+        return std::make_unique<QtSerialLine>(std::move(serial), hasModemLines);
+    }
+
+    void waitForInput(const std::vector<SerialLine *> &lines, int ms) override
+    {
+        std::vector<pollfd> fds;
+        for (SerialLine *line : lines) {
+            if (line && line->descriptor() >= 0)
+                fds.push_back(pollfd{line->descriptor(), POLLIN, 0});
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // A descriptor that is hung up would end every wait at once, so after a wait that only
+        // hang-ups ended, the rest wait on without them.
+        while (!fds.empty()) {
+            const int left = ms - static_cast<int>(clock.elapsed());
+            if (::poll(fds.data(), fds.size(), qMax(left, 0)) <= 0 || left <= 0)
+                return;
+            bool input = false;
+            std::vector<pollfd> live;
+            for (const pollfd &fd : fds) {
+                if (fd.revents & POLLIN)
+                    input = true;
+                if (!(fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                    live.push_back(pollfd{fd.fd, POLLIN, 0});
+            }
+            if (input)
+                return;
+            fds = std::move(live);
+        }
+        const int left = ms - static_cast<int>(clock.elapsed());
+        if (left > 0)
+            ::usleep(static_cast<useconds_t>(left) * 1000);
+    }
+
+    qint64 clockMs() override { return m_clock.elapsed(); }
+
+    QList<SerialDeviceInfo> devices() override
+    {
+        const QHash<QString, QString> stable = stableNames();
+        QList<SerialDeviceInfo> list;
+        for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts()) {
+            SerialDeviceInfo info;
+            info.path = port.systemLocation();
+            info.stablePath = stable.value(QFileInfo(info.path).canonicalFilePath());
+            info.description = port.description();
+            info.manufacturer = port.manufacturer();
+            info.serialNumber = port.serialNumber();
+            if (port.hasVendorIdentifier())
+                info.vendorId = port.vendorIdentifier();
+            if (port.hasProductIdentifier())
+                info.productId = port.productIdentifier();
+            list.append(info);
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const SerialDeviceInfo &a, const SerialDeviceInfo &b) { return a.path < b.path; });
+        return list;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+SerialBackend *g_installed = nullptr;
+
+} // namespace
+
+SerialBackend &serialBackend()
+{
+    static SystemSerialBackend system;
+    return g_installed ? *g_installed : system;
+}
+
+void setSerialBackend(SerialBackend *backend)
+{
+    g_installed = backend;
+}
+
+} // namespace comm
