@@ -61,6 +61,9 @@ struct ImageError
 {
     qint32 number = 0;
     QString description;
+    // What went wrong in one short line for the user ("定期通報時間の値 300 が範囲（1～255）を
+    // 外れています。"); "" when the description says it already.
+    QString summary;
 };
 
 // Builds the image of the record into the buffer and returns its length (170 to 4096). Bytes
@@ -69,6 +72,10 @@ struct ImageError
 // or a field does not fit its place in the image (one-byte fields 0-255, report types 0-15,
 // judge times 0-655359 ms). A failed build leaves an incomplete image: it must not be sent.
 qint32 BuildEepromImage(const DeviceSettings &settings, EepromBuffer image, ImageError *error = nullptr);
+
+// The build of MakeOutsideEEPROMData as the transfer makes it: the failure is reported as there,
+// and also returned.
+qint32 MakeOutsideEEPROMData(EepromBuffer image, ImageError &error);
 
 // The image of G_Settings. A failure is reported (SYSTEM.LOG and a warning box), the error hook
 // runs, and eeprom::kBuildFailed is returned.

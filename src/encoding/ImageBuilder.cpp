@@ -46,16 +46,17 @@ private:
     int m_position = kDataAreaAt;
 };
 
-bool fail(ImageError *error, const QString &description)
+bool fail(ImageError *error, const QString &description, const QString &summary = QString())
 {
     if (error)
-        *error = ImageError{vberr::Overflow, description};
+        *error = ImageError{vberr::Overflow, description, summary};
     return false;
 }
 
 bool tooLarge(ImageError *error)
 {
-    return fail(error, QStringLiteral("EEPROM Data が最大サイズを超えました"));
+    return fail(error, QStringLiteral("EEPROM Data が最大サイズを超えました"),
+                QStringLiteral("設定データが本体のメモリ（%1 バイト）に収まりません。").arg(kMaxLength));
 }
 
 // A value that must fit a range of the image; the name is the one the settings dump uses.
@@ -63,9 +64,9 @@ bool checkRange(ImageError *error, const QString &name, qint64 value, qint64 low
 {
     if (value >= low && value <= high)
         return true;
-    return fail(
-        error,
-        QStringLiteral("%1の値 %2 が範囲（%3～%4）を外れています。設定を確認してください。").arg(name).arg(value).arg(low).arg(high));
+    const QString outOfRange =
+        QStringLiteral("%1の値 %2 が範囲（%3～%4）を外れています。").arg(name).arg(value).arg(low).arg(high);
+    return fail(error, outOfRange + QStringLiteral("設定を確認してください。"), outOfRange);
 }
 
 // Judge times are stored in units of 10 ms in two bytes.
@@ -240,11 +241,17 @@ qint32 BuildEepromImage(const DeviceSettings &settings, EepromBuffer image, Imag
     return length;
 }
 
-qint32 MakeOutsideEEPROMData(EepromBuffer image)
+qint32 MakeOutsideEEPROMData(EepromBuffer image, ImageError &error)
 {
-    ImageError error;
+    error = ImageError();
     const qint32 length = BuildEepromImage(G_Settings, image, &error);
     if (length == kBuildFailed)
         ReportImageError(error, kBuildSource);
     return length;
+}
+
+qint32 MakeOutsideEEPROMData(EepromBuffer image)
+{
+    ImageError error;
+    return MakeOutsideEEPROMData(image, error);
 }

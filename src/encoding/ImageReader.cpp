@@ -37,7 +37,8 @@ public:
             if (m_error) {
                 *m_error = ImageError{
                     vberr::Overflow,
-                    QStringLiteral("オーバーフローしました。（%1 のアドレス %2）").arg(what).arg(*value)};
+                    QStringLiteral("オーバーフローしました。（%1 のアドレス %2）").arg(what).arg(*value),
+                    QString()};
             }
             return false;
         }
@@ -60,7 +61,8 @@ private:
             *m_error = ImageError{kSubscriptOutOfRange,
                                   QStringLiteral("インデックスが有効範囲にありません。（%1 のアドレス %2）")
                                       .arg(what)
-                                      .arg(index)};
+                                      .arg(index),
+                                  QString()};
         }
         return false;
     }

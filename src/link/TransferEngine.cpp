@@ -4,6 +4,7 @@
 #include "Cp932.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
+#include "ImageErrorReport.h"
 #include "Preferences.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -21,13 +22,22 @@ const QString kTransferTitle = QStringLiteral("設定内容の転送");
 const QString kPortOpenTitle = QStringLiteral("ポートオープンエラー");
 const QString kTransferFailed = QStringLiteral("設定内容の転送に失敗しました。");
 const QString kRetryAfterOk = QStringLiteral("[OK]ボタンをクリックしてから再び転送処理を行ってください。");
+const QString kIncompleteSettings =
+    QStringLiteral("本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。") +
+    QStringLiteral("\r\n") + QStringLiteral("もう一度設定内容を転送してからご使用下さい。");
 
 // How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
 constexpr int kIdleWaitMs = 10;
+// The line watch's period.
+constexpr int kLineWatchMs = 100;
 // Line-watch ticks the cable wait allows (about 3.1 s).
 constexpr qint16 kCableTicks = 30;
 constexpr int kBlockSize = 32;
 constexpr int kFirstWrittenBlock = 0x20;
+// The shortest image a device can hold: the fixed part and the data area's first bytes.
+constexpr int kShortestImage = eeprom::kDataAreaAt + 2;
+// The voice-slot end addresses lie at 0xE0-0xFF.
+constexpr int kVoiceTableEnd = 0x100;
 
 QString fixedPortMessage()
 {
@@ -70,8 +80,12 @@ TransferEngine::TransferEngine(TransferFrontEnd *frontEnd, QObject *parent)
     : QObject(parent), m_frontEnd(frontEnd)
 {
     m_timer.setObjectName(QStringLiteral("tmr100ms"));
-    m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &TransferEngine::LineWatchTick);
+    m_timer.setInterval(kLineWatchMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // The waits may have taken this tick already (see idle()).
+        if (!m_sinceTick.isValid() || m_sinceTick.elapsed() >= kLineWatchMs / 2)
+            LineWatchTick();
+    });
 }
 
 TransferEngine::~TransferEngine() = default;
@@ -101,6 +115,12 @@ bool TransferEngine::Prepare()
 qint16 TransferEngine::BeginTransfer()
 {
     m_settingsReplaced = false;
+    m_deviceEmpty = false;
+    m_failureCause.clear();
+    m_repliesTimed = false;
+    m_deviceChanged = false;
+    m_writeIncomplete = false;
+    m_incompleteTold = false;
     clearComuniStatus();
     log(QStringLiteral("日時"), LogNow().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     if (!M_IsReadMode)
@@ -137,6 +157,8 @@ qint16 TransferEngine::waitForCable()
 {
     M_TickCount = 0;
     m_timer.start();
+    // The line as it is now: a cable that is in needs no wait for the timer's first tick.
+    LineWatchTick();
     for (;;) {
         if (M_IsCtsOn)
             return kDone;
@@ -156,6 +178,7 @@ qint16 TransferEngine::waitForCable()
 
 void TransferEngine::showWrongVariant(qint16 connected)
 {
+    m_failureCause = model::productName(connected) + QStringLiteral("が接続されています。");
     log(QStringLiteral("エラー"), model::typeName(G_ModelType) + QStringLiteral("の接続"));
     message(model::productName(connected) + QStringLiteral("が接続されています。") + kCrLf +
                 model::productName(G_ModelType) +
@@ -174,6 +197,8 @@ qint16 TransferEngine::connectFixedPort()
     showBottom(QString(), LinkColour::Black);
     const QString code = bytesText(std::span(bytRcv).first(3));
     log(QStringLiteral("受信"), code);
+    // The device is on: from now on it answers at once or not at all.
+    m_repliesTimed = true;
 
     if (code == QLatin1String("C1A")) {
         if (G_ModelType == model::FType) {
@@ -187,6 +212,7 @@ qint16 TransferEngine::connectFixedPort()
         }
     } else {
         log(QStringLiteral("エラー"), QStringLiteral("未知のコード受信"));
+        m_failureCause = QStringLiteral("判別できない機種が接続されています。");
         message(QStringLiteral("判別不可能な機種が接続されています。") + kCrLf +
                     QStringLiteral("USBｹｰﾌﾞﾙを一旦抜いてから接続し直して再び転送処理を行ってください。"),
                 kTransferTitle);
@@ -219,6 +245,20 @@ qint16 TransferEngine::detectDevice()
     bool found = false;
     bool failed = false;
     while (!found && !failed && !M_IsCanceled) {
+        // A port that can no longer be asked (an adapter pulled out) has been reported once; it
+        // is closed and left out rather than reported on every round.
+        for (auto it = opened.begin(); it != opened.end();) {
+            if (G_GetReceiveLength(*it) < 0) {
+                G_CommClose(*it);
+                it = opened.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (opened.empty()) {
+            message(noPortMessage(), kPortOpenTitle);
+            return kFailed;
+        }
         for (qint16 port : opened) {
             if (G_GetReceiveLength(port) >= 4) {
                 if (receive(port, 4)) {
@@ -264,6 +304,7 @@ qint16 TransferEngine::detectDevice()
         return kFailed;
 
     M_WatchPort = M_CommPort;
+    m_repliesTimed = true;
     if (waitForCable() != kDone)
         return kFailed;
     log(QStringLiteral("ポート自動検出"), QString::number(M_CommPort));
@@ -293,6 +334,7 @@ qint16 TransferEngine::exchangeVersion()
     if (!RcvLine()) {
         if (m_lineOverflow) {
             log(QStringLiteral("受信"), bytesText(bytRcv));
+            m_failureCause = QStringLiteral("本体のバージョンの応答が正しくありません。");
             ShowSendError(QStringLiteral("受信") + QStringLiteral("V"));
         }
         return kFailed;
@@ -300,6 +342,9 @@ qint16 TransferEngine::exchangeVersion()
     const QString reply = bytesText(std::span(bytRcv).first(static_cast<size_t>(m_lineLength - 1)));
     log(QStringLiteral("受信"), reply);
     if (!IsVersionSupported(ParseDeviceVersion(reply))) {
+        const QString version = DeviceVersionText(reply);
+        m_failureCause = QStringLiteral("本体のバージョン %1 には対応していません。")
+                             .arg(version.isEmpty() ? reply : version);
         message(
             QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください"),
             kTransferTitle);
@@ -310,10 +355,12 @@ qint16 TransferEngine::exchangeVersion()
 
 bool TransferEngine::buildImage(qint32 &length)
 {
-    length = MakeOutsideEEPROMData(bytData);
-    if (length >= eeprom::kDataAreaAt + 2 && length <= eeprom::kMaxLength)
+    ImageError error;
+    length = MakeOutsideEEPROMData(bytData, error);
+    if (length >= kShortestImage && length <= eeprom::kMaxLength)
         return true;
     // The builder has told the user why; an incomplete image is never sent or compared.
+    m_failureCause = error.summary.isEmpty() ? error.description : error.summary;
     log(QStringLiteral("エラー"), QStringLiteral("設定データ作成"));
     showBottom(kTransferFailed, LinkColour::Red);
     message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
@@ -343,24 +390,45 @@ qint16 TransferEngine::ReadFromDevice()
     const qint16 version = exchangeVersion();
     if (version != kDone)
         return version;
-    qint32 total = 0;
-    if (!buildImage(total))
-        return kFailed;
+    return readImage();
+}
 
+qint16 TransferEngine::readImage()
+{
+    // A read sends nothing of the record on screen: its image, when it can be built, only gives
+    // the progress a scale until the device's own length is known. A record that cannot be
+    // built does not stop a read, and is not reported here.
+    std::array<quint8, eeprom::kBufferSize> shown{};
+    const qint32 shownLength = BuildEepromImage(G_Settings, shown);
+    // Only the device's bytes: what a short or broken image lacks reads as 0, never as the
+    // record on screen.
+    bytData.fill(0);
+
+    int length = 0;
     for (int address : {0x0000, 0x0020}) {
         if (readBlock(address, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address)) !=
             kDone)
             return kFailed;
         std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
-        showProgress(CalcProgress(address + kBlockSize, total));
+        if (address == 0x0020)
+            length = bytData[0x21] * 256 + bytData[0x20];
+        const qint32 scale = shownLength != eeprom::kBuildFailed ? shownLength : length;
+        if (scale > 0)
+            showProgress(CalcProgress(address + kBlockSize, scale));
     }
-    // A length high byte of 0xFF is an empty device: nothing to parse.
-    if (bytData[0x21] == 0xFF)
+    // A length high byte of 0xFF is an empty device: nothing to parse, and the record stays.
+    if (bytData[0x21] == 0xFF) {
+        m_deviceEmpty = true;
+        SetVoiceLength({});
         return kDone;
-    SetVoiceLength(bytData);
-    const int length = bytData[0x21] * 256 + bytData[0x20];
-    if (length >= eeprom::kMaxLength)
-        return kDone;
+    }
+    // The image the builder writes is 170 to 4096 bytes long; the device's memory holds
+    // nothing else.
+    if (length < kShortestImage || length > eeprom::kMaxLength) {
+        log(QStringLiteral("エラー"), QStringLiteral("設定データの長さ ") + QString::number(length));
+        failRead(QStringLiteral("本体の設定データの長さ（%1 バイト）が正しくありません。").arg(length));
+        return kFailed;
+    }
 
     for (int address = 0x40; address < length; address += kBlockSize) {
         if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
@@ -368,6 +436,12 @@ qint16 TransferEngine::ReadFromDevice()
         std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
         showProgress(CalcProgress(address + kBlockSize, length));
     }
+    // The voice table as the device holds it; a device whose image ends before it has none.
+    if (length >= kVoiceTableEnd)
+        SetVoiceLength(bytData);
+    else
+        SetVoiceLength({});
+
     // The device's settings replace the record only when the whole image reads: a rejected image
     // (already reported by the reader) leaves the user's record as it was and fails the read.
     const DeviceSettings previous = G_Settings;
@@ -375,11 +449,19 @@ qint16 TransferEngine::ReadFromDevice()
     if (ReadOutsideEEPROMData(bytData) != 0) {
         G_Settings = previous;
         log(QStringLiteral("エラー"), QStringLiteral("設定データ読み込み"));
+        m_failureCause = QStringLiteral("本体の設定データを読み取れませんでした。");
         showBottom(kTransferFailed, LinkColour::Red);
         return kFailed;
     }
     m_settingsReplaced = true;
     return kDone;
+}
+
+void TransferEngine::failRead(const QString &cause)
+{
+    m_failureCause = cause;
+    showBottom(kTransferFailed, LinkColour::Red);
+    message(kTransferFailed + kCrLf + cause + kCrLf + kRetryAfterOk, kTransferTitle);
 }
 
 qint16 TransferEngine::sendAndAcknowledge(const QByteArray &bytes)
@@ -403,6 +485,22 @@ qint16 TransferEngine::WriteToDevice()
     if (version != kDone)
         return version;
 
+    const qint16 result = writeBlocks(total);
+    if (result != kDone && m_deviceChanged) {
+        // Cancelled, cut off or failed after the device took new data: it now holds a mix of
+        // old and new settings, which the user must not leave it with.
+        m_writeIncomplete = true;
+        log(QStringLiteral("エラー"), QStringLiteral("書き込み途中で終了"));
+        if (!m_incompleteTold) {
+            m_incompleteTold = true;
+            MsgBox(kIncompleteSettings, kTransferTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        }
+    }
+    return result;
+}
+
+qint16 TransferEngine::writeBlocks(qint32 total)
+{
     for (int address = kFirstWrittenBlock; address < total; address += kBlockSize) {
         const auto image = std::span(bytData).subspan(static_cast<size_t>(address), kBlockSize);
         const auto block = std::span(bytRcv).first(kBlockSize);
@@ -415,14 +513,18 @@ qint16 TransferEngine::WriteToDevice()
                 return kFailed;
             G_viewComuniStatusBytes(QStringLiteral("送信"), image);
             const QByteArray data(reinterpret_cast<const char *>(image.data()), kBlockSize);
+            m_deviceChanged = true;
             if (sendAndAcknowledge(data) != kDone)
                 return kFailed;
             if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
                 return kFailed;
             if (!std::equal(block.begin(), block.end(), image.begin())) {
                 log(QStringLiteral("照合"), QStringLiteral("エラー"));
+                m_failureCause = QStringLiteral("アドレス %1 のブロックが照合で一致しませんでした。")
+                                     .arg(BlockAddress(address));
                 showBottom(kTransferFailed, LinkColour::Red);
-                message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
+                message(failedMessage(), kTransferTitle);
+                m_incompleteTold = true;
                 return kFailed;
             }
             log(QStringLiteral("照合"), QStringLiteral("正常"));
@@ -432,11 +534,32 @@ qint16 TransferEngine::WriteToDevice()
     return kDone;
 }
 
+QString TransferEngine::failedMessage() const
+{
+    return kTransferFailed + kCrLf + (m_deviceChanged ? kIncompleteSettings : kRetryAfterOk);
+}
+
+bool TransferEngine::replyOverdue(qint64 waitStart)
+{
+    if (!m_repliesTimed || CommClockMs() - waitStart < m_replyTimeoutMs)
+        return false;
+    log(QStringLiteral("エラー"), QStringLiteral("応答なし"));
+    showBottom(QStringLiteral("本体から応答がありません。"), LinkColour::Red);
+    message(QStringLiteral("本体から応答がありません。") + kCrLf +
+                QStringLiteral("本体の電源とUSBケーブルを確認してから再び転送処理を行ってください。") +
+                (m_deviceChanged ? kCrLf + kIncompleteSettings : QString()),
+            kTransferTitle);
+    if (m_deviceChanged)
+        m_incompleteTold = true;
+    return true;
+}
+
 bool TransferEngine::RcvLine()
 {
     m_lineOverflow = false;
     m_lineLength = 0;
     int count = 0;
+    const qint64 start = CommClockMs();
     for (;;) {
         // A cancelled transfer does not touch the port again: the window has closed it.
         if (M_IsCanceled)
@@ -459,21 +582,25 @@ bool TransferEngine::RcvLine()
         }
         if (!M_IsCtsOn || M_IsCanceled)
             return false;
-        if (gotByte)
+        if (gotByte) {
             letUiRun();
-        else
+        } else {
+            if (replyOverdue(start))
+                return false;
             idle();
+        }
     }
 }
 
 bool TransferEngine::WaitReceive(qint32 n)
 {
+    const qint64 start = CommClockMs();
     for (;;) {
         if (M_IsCanceled)
             return false;
         if (G_GetReceiveLength(M_CommPort) >= n)
             return true;
-        if (!M_IsCtsOn)
+        if (!M_IsCtsOn || replyOverdue(start))
             return false;
         idle();
     }
@@ -481,6 +608,8 @@ bool TransferEngine::WaitReceive(qint32 n)
 
 void TransferEngine::LineWatchTick()
 {
+    m_lastTickMs = CommClockMs();
+    m_sinceTick.start();
     if (M_IsCanceled)
         return;
     if (M_TickCount < 0)
@@ -509,7 +638,9 @@ void TransferEngine::ShowSendError(const QString &comment)
 {
     log(QStringLiteral("エラー"), comment);
     showBottom(kTransferFailed, LinkColour::Red);
-    message(kTransferFailed + kCrLf + kRetryAfterOk, kTransferTitle);
+    message(failedMessage(), kTransferTitle);
+    if (m_deviceChanged)
+        m_incompleteTold = true;
 }
 
 void TransferEngine::ClosePort()
@@ -548,4 +679,8 @@ void TransferEngine::idle()
     if (!M_IsCanceled)
         WaitForCommInput(kIdleWaitMs);
     toolkit().processEvents();
+    // The line watch keeps the ports' time: where the ports' clock runs apart from the timer's
+    // (ports played in memory), the waits tick it themselves.
+    if (m_timer.isActive() && CommClockMs() - m_lastTickMs >= kLineWatchMs)
+        LineWatchTick();
 }

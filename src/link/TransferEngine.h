@@ -11,6 +11,7 @@
 #include "EepromImage.h"
 #include "TransferFrontEnd.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -52,6 +53,22 @@ public:
     // True once a read has replaced G_Settings with the device's settings. A cancelled, failed
     // or empty-device read leaves G_Settings as it was and this false.
     bool SettingsReplaced() const { return m_settingsReplaced; }
+    // A finished read found a device that holds no settings; G_Settings is as it was.
+    bool DeviceHeldNoSettings() const { return m_deviceEmpty; }
+    // A failed transfer whose cause is known and is not the line itself, in one short line
+    // (the version refused, the other variant, a settings value out of range, the block that
+    // did not verify, memory that cannot be read); "" for failures of the line, the port or the
+    // cable, and for transfers that did not fail.
+    QString FailureCause() const { return m_failureCause; }
+    // A write changed the device and then ended without finishing: the device holds part of the
+    // new settings.
+    bool WriteLeftIncomplete() const { return m_writeIncomplete; }
+
+    // Once the device has answered with its model code, a reply that does not come within this
+    // time ends the transfer. The wait for the model code itself has no limit: the user has to
+    // switch the device on.
+    static constexpr int kReplyTimeoutMs = 5000;
+    void SetReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
 
     // The window's loading: takes the preferred port and, for a fixed port, checks that it can
     // be opened (telling the user when not). False when the transfer cannot start (M_IsCanceled
@@ -103,6 +120,11 @@ private:
     qint16 readBlock(int address, const QString &sendFailure);
     qint16 sendAndAcknowledge(const QByteArray &bytes);
     bool buildImage(qint32 &length);
+    qint16 readImage();
+    qint16 writeBlocks(qint32 total);
+    void failRead(const QString &cause);
+    QString failedMessage() const;
+    bool replyOverdue(qint64 waitStart);
     bool receive(qint16 port, int count);
 
     void showWrongVariant(qint16 connected);
@@ -118,4 +140,17 @@ private:
     bool m_lineOverflow = false;
     int m_lineLength = 0;
     bool m_settingsReplaced = false;
+    bool m_deviceEmpty = false;
+    // When the line watch last ran, on the ports' clock and on the timer's.
+    qint64 m_lastTickMs = 0;
+    QElapsedTimer m_sinceTick;
+    QString m_failureCause;
+    // Set once the device has answered: from then on every reply has its time limit.
+    bool m_repliesTimed = false;
+    int m_replyTimeoutMs = kReplyTimeoutMs;
+    // A write has sent block data: the device may hold part of the new image.
+    bool m_deviceChanged = false;
+    bool m_writeIncomplete = false;
+    // The user has been told that the device holds incomplete settings.
+    bool m_incompleteTold = false;
 };

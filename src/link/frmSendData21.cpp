@@ -243,11 +243,16 @@ void frmSendData21::ShowFinish()
 {
     M_Step = 2;
     lblStepNumb->setText(QStringLiteral("転送終了後の確認"));
-    const QString done =
-        M_IsReadMode ? QStringLiteral("転送は正常に終了しました。")
-                     : QStringLiteral("設定は正常に終了しました。") + kCrLf +
-                           QStringLiteral("設定された内容を実際に動作させて、確認した後でご利用下さい。") +
-                           kCrLf + QStringLiteral("また、本体の取り付けは取扱説明書をご覧下さい。");
+    QString done = M_IsReadMode
+                       ? QStringLiteral("転送は正常に終了しました。")
+                       : QStringLiteral("設定は正常に終了しました。") + kCrLf +
+                             QStringLiteral("設定された内容を実際に動作させて、確認した後でご利用下さい。") +
+                             kCrLf + QStringLiteral("また、本体の取り付けは取扱説明書をご覧下さい。");
+    // An empty device is read without error, but it gave nothing: the user must not take the
+    // fields on screen for the device's.
+    if (M_IsReadMode && m_engine->DeviceHeldNoSettings())
+        done += kCrLf + QStringLiteral("ただし、本体には設定が保存されていませんでした。") + kCrLf +
+                QStringLiteral("画面の設定内容は変更されていません。");
     lblStepMsg->setText(done + kCrLf + QStringLiteral("[閉じる]ボタンをクリックすると設定画面に戻ります。"));
     showPicture(QStringLiteral("Step3.bmp"));
     cmdCancel->setText(QStringLiteral("閉じる"));
@@ -299,8 +304,13 @@ void frmSendData21::cmdNext_Click()
             cmdNext->setEnabled(false);
             lblStepMsg->setText(QStringLiteral("設定内容の転送が失敗しました。") + kCrLf +
                                 QStringLiteral("[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。"));
-            ShowBottomMsg(QStringLiteral("USB通信ケーブル、通信ポート、ＡＣアダプターを確認して下さい。"),
-                          shown(LinkColour::Red));
+            // A failure whose cause is known names it; the cable text is for failures of the line.
+            const QString cause = m_engine->FailureCause();
+            ShowBottomMsg(
+                cause.isEmpty()
+                    ? QStringLiteral("USB通信ケーブル、通信ポート、ＡＣアダプターを確認して下さい。")
+                    : cause,
+                shown(LinkColour::Red));
         }
     }
     deleteIfDone();

@@ -149,3 +149,24 @@ int SimProcess::blocksWritten()
         return -1;
     return status.mid(at + 15).section(QLatin1Char(' '), 0, 0).toInt();
 }
+
+MemoryDeviceLink::MemoryDeviceLink(comm::MemorySerialBackend &backend, const QString &path,
+                                   sim::Variant variant)
+    : model(variant), port(backend.device(path))
+{
+    port.onWrite = [this](comm::MemoryDevice &device, const QByteArray &bytes) {
+        const sim::DeviceOutput out = model.receive(bytes);
+        requests << out.requests;
+        if (out.hangUp)
+            device.hangUp();
+        else
+            device.deliver(out.bytes);
+    };
+    port.onIdle = [this](comm::MemoryDevice &device) {
+        // A device switched on at power-up sends its code once the port has been opened anew.
+        if (m_onWhenOpened && device.isOpen() && device.opens() != m_seenOpens) {
+            m_seenOpens = device.opens();
+            device.deliver(model.powerOn());
+        }
+    };
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "ComuniStatus.h"
+#include "DeviceModel.h"
+#include "MemorySerial.h"
 #include "TransferFrontEnd.h"
 
 #include <QByteArray>
@@ -71,6 +73,29 @@ private:
     QProcess m_process;
     QString m_link;
     bool m_ready = false;
+};
+
+// The simulator's device model on a port held in memory: the same device as cv7f-sim, answering
+// at once, with time moving only while the program waits. Switching it on delivers the model
+// code; its hang-up fault hangs the line up.
+class MemoryDeviceLink
+{
+public:
+    MemoryDeviceLink(comm::MemorySerialBackend &backend, const QString &path,
+                     sim::Variant variant = sim::Variant::F);
+
+    sim::DeviceModel model;
+    comm::MemoryDevice &port;
+
+    // Switches the device on as soon as the program opens the port.
+    void switchOnWhenOpened() { m_onWhenOpened = true; }
+    void switchOn() { port.deliver(model.powerOn()); }
+    // Every message the device took, in order (as the simulator's request log shows them).
+    QStringList requests;
+
+private:
+    bool m_onWhenOpened = false;
+    int m_seenOpens = 0;
 };
 
 // Records what the engine shows.

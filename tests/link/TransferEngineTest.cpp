@@ -30,6 +30,9 @@ const QString kTransferFailed = QStringLiteral("設定内容の転送に失敗�
                                                "[OK]ボタンをクリックしてから再び転送処理を行ってください。");
 const QString kVersionRefused =
     QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください");
+const QString kIncomplete =
+    QStringLiteral("本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。\r\n"
+                   "もう一度設定内容を転送してからご使用下さい。");
 
 // Settings that use most of the image: numbers, procedures, callers, texts and odd timers.
 DeviceSettings sampleSettings()
@@ -314,7 +317,7 @@ TEST_F(TransferTest, anUnknownModelCodeDuringDetectionIsPassedOver)
     ASSERT_TRUE(sim.command(QStringLiteral("fault unknown-model")).startsWith(QLatin1String("OK")));
     // The tool keeps waiting after the unknown code; the user gives up.
     OnStepLine cancel(QStringLiteral("受信：C1X"),
-                       [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
+                      [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
 
     EXPECT_EQ(transfer(false), -1);
     EXPECT_TRUE(kit.boxes().isEmpty());
@@ -327,6 +330,7 @@ struct VersionCase
     const char *reply;
     qint16 result;
     const char *version;
+    const char *cause; // the failure page's line
 };
 
 class DeviceVersion : public TransferTest, public ::testing::WithParamInterface<VersionCase>
@@ -348,13 +352,17 @@ TEST_P(DeviceVersion, isAcceptedFrom100To199)
         ASSERT_EQ(kit.boxes().size(), 1);
         EXPECT_EQ(kit.boxes()[0].text, kVersionRefused);
         EXPECT_EQ(kit.boxes()[0].title, kTransferTitle);
+        EXPECT_EQ(engine->FailureCause(), QString::fromUtf8(c.cause));
         EXPECT_TRUE(linesStartingWith(QStringLiteral("送信：RO")).isEmpty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, DeviceVersion,
-                         ::testing::Values(VersionCase{"123", 0, "1.23"}, VersionCase{"200", 1, "2.00"},
-                                           VersionCase{"12A", 1, ""}, VersionCase{"099", 1, "0.99"}));
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DeviceVersion,
+    ::testing::Values(VersionCase{"123", 0, "1.23", ""},
+                      VersionCase{"200", 1, "2.00", "本体のバージョン 2.00 には対応していません。"},
+                      VersionCase{"12A", 1, "", "本体のバージョン 12A には対応していません。"},
+                      VersionCase{"099", 1, "0.99", "本体のバージョン 0.99 には対応していません。"}));
 
 TEST_F(TransferTest, aBlockThatReadsBackDifferentEndsTheWrite)
 {
@@ -363,9 +371,15 @@ TEST_F(TransferTest, aBlockThatReadsBackDifferentEndsTheWrite)
     ASSERT_TRUE(sim.command(QStringLiteral("fault verify-mismatch 0040")).startsWith(QLatin1String("OK")));
 
     EXPECT_EQ(transfer(false), -1);
-    EXPECT_EQ(kit.boxTexts(), QStringList{kTransferFailed});
+    // The block at 0x20 is written: the device holds part of the new settings, and one box says so.
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral("設定内容の転送に失敗しました。\r\n") + kIncomplete});
+    EXPECT_TRUE(engine->WriteLeftIncomplete());
+    EXPECT_EQ(engine->FailureCause(), QStringLiteral("アドレス 0040 のブロックが照合で一致しませんでした。"));
     EXPECT_EQ(linesStartingWith(QStringLiteral("照合")),
               (QStringList{QStringLiteral("照合：正常"), QStringLiteral("照合：エラー")}));
+    EXPECT_EQ(logLines().filter(QStringLiteral("書き込み途中")),
+              QStringList{QStringLiteral("エラー：書き込み途中で終了")});
     EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).last(), QStringLiteral("送信：RO0040"));
     ASSERT_FALSE(frontEnd.bottom.isEmpty());
     EXPECT_EQ(frontEnd.bottom.last().text, QStringLiteral("設定内容の転送に失敗しました。"));
@@ -409,14 +423,17 @@ struct StoredLengthCase
 {
     quint8 low;
     quint8 high;
-    bool parsed;
+    qint16 result;
     int blocksRead;
+    bool parsed;
 };
 
 class StoredLength : public TransferTest, public ::testing::WithParamInterface<StoredLengthCase>
 {
 };
 
+// Whatever the builder can write (170 to 4096 bytes) is read whole and parsed; an empty device
+// finishes without touching the record, and any other length is a failed read.
 TEST_P(StoredLength, decidesHowMuchIsReadAndWhetherItIsParsed)
 {
     const StoredLengthCase c = GetParam();
@@ -429,9 +446,10 @@ TEST_P(StoredLength, decidesHowMuchIsReadAndWhetherItIsParsed)
     useSimulator(sim, false);
     const DeviceSettings before = G_Settings;
 
-    EXPECT_EQ(transfer(true), 0);
+    EXPECT_EQ(transfer(true), c.result);
     EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).size(), c.blocksRead);
     EXPECT_EQ(engine->SettingsReplaced(), c.parsed);
+    EXPECT_EQ(engine->DeviceHeldNoSettings(), c.high == 0xFF);
     if (c.parsed) {
         // The device's zero offsets mean no identification code and no messages.
         EXPECT_TRUE(G_Settings.strSikibetu.isEmpty());
@@ -439,20 +457,33 @@ TEST_P(StoredLength, decidesHowMuchIsReadAndWhetherItIsParsed)
     } else {
         EXPECT_EQ(G_Settings, before);
     }
+    if (c.result == 0) {
+        EXPECT_TRUE(kit.boxes().isEmpty());
+    } else {
+        const int length = c.high * 256 + c.low;
+        EXPECT_EQ(kit.boxTexts(),
+                  QStringList{QStringLiteral("設定内容の転送に失敗しました。\r\n"
+                                             "本体の設定データの長さ（%1 バイト）が正しくありません。\r\n"
+                                             "[OK]ボタンをクリックしてから再び転送処理を行ってください。")
+                                  .arg(length)});
+        EXPECT_EQ(engine->FailureCause(),
+                  QStringLiteral("本体の設定データの長さ（%1 バイト）が正しくありません。").arg(length));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, StoredLength,
-                         ::testing::Values(StoredLengthCase{0x40, 0x00, true, 2},
-                                           StoredLengthCase{0x41, 0x00, true, 3},
-                                           StoredLengthCase{0x00, 0xFF, false, 2},
-                                           StoredLengthCase{0x00, 0x10, false, 2},
-                                           StoredLengthCase{0xFF, 0x0F, true, 128}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, StoredLength,
+    ::testing::Values(StoredLengthCase{0x00, 0xFF, 0, 2, false}, StoredLengthCase{0x40, 0x00, -1, 2, false},
+                      StoredLengthCase{0xA9, 0x00, -1, 2, false}, StoredLengthCase{0xAA, 0x00, 0, 6, true},
+                      StoredLengthCase{0xAB, 0x00, 0, 6, true}, StoredLengthCase{0xFF, 0x0F, 0, 128, true},
+                      StoredLengthCase{0x00, 0x10, 0, 128, true}, StoredLengthCase{0x01, 0x10, -1, 2, false},
+                      StoredLengthCase{0x00, 0xFE, -1, 2, false}));
 
 TEST_F(TransferTest, anImageTheReaderRejectsFailsTheReadAndKeepsTheRecord)
 {
-    // Length 64 with the identification code's offset at 0x8000: outside any device memory.
+    // Length 170 with the identification code's offset at 0x8000: outside any device memory.
     QByteArray memory(4096, '\0');
-    memory[0x20] = 0x40;
+    memory[0x20] = static_cast<char>(0xAA);
     memory[34] = 0x00;
     memory[35] = static_cast<char>(0x80);
     folder.writeBytes(QStringLiteral("device.bin"), memory);
@@ -478,12 +509,17 @@ TEST_F(TransferTest, aDeviceThatHangsUpMidTransferFailsTheTransferWithoutHanging
     ASSERT_TRUE(sim.command(QStringLiteral("fault hangup-after 3")).startsWith(QLatin1String("OK")));
 
     EXPECT_EQ(transfer(false), -1);
-    EXPECT_TRUE(kit.boxes().isEmpty());
+    // The block at 0x20 was written before the device went: the user is told that it holds
+    // part of the new settings.
+    EXPECT_EQ(kit.boxTexts(), QStringList{kIncomplete});
+    EXPECT_TRUE(engine->WriteLeftIncomplete());
+    EXPECT_TRUE(engine->FailureCause().isEmpty());
     ASSERT_FALSE(frontEnd.cts.isEmpty());
     EXPECT_EQ(frontEnd.cts.last(), LinkColour::Red);
     EXPECT_FALSE(engine->M_IsCtsOn);
-    EXPECT_EQ(logLines().mid(logLines().size() - 2),
-              (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
+    EXPECT_EQ(logLines().mid(logLines().size() - 3),
+              (QStringList{QStringLiteral("エラー：書き込み途中で終了"), QStringLiteral("ポートクローズ：3"),
+                           QStringLiteral("ポートクローズ：成功")}));
 }
 
 TEST_F(TransferTest, cancellingWhileWaitingForTheModelCodeClosesEveryDetectionPort)
@@ -494,7 +530,7 @@ TEST_F(TransferTest, cancellingWhileWaitingForTheModelCodeClosesEveryDetectionPo
     MapPorts({{3, sim.linkPath()}, {5, other.slavePath()}});
     SetComAuto(true);
     OnStepLine cancel(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"),
-                       [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
+                      [this] { QTimer::singleShot(0, [this] { engine->M_IsCanceled = true; }); });
 
     EXPECT_EQ(transfer(false), -1);
     EXPECT_EQ(G_CommHandle(3), -1);
@@ -548,6 +584,9 @@ TEST_F(TransferTest, settingsThatCannotBeBuiltAreNeverSent)
     ASSERT_EQ(kit.boxes().size(), 2);
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定")); // the builder's own report
     EXPECT_EQ(kit.boxes()[1].text, kTransferFailed);
+    // The failure page names the value that does not fit.
+    EXPECT_EQ(engine->FailureCause(),
+              QStringLiteral("定期通報時間の値 300 が範囲（0～255）を外れています。"));
     EXPECT_TRUE(linesStartingWith(QStringLiteral("送信")).isEmpty());
     EXPECT_EQ(sim.blocksWritten(), 0);
 }
@@ -619,3 +658,126 @@ TEST_F(TransferTest, detectionWithoutAnyPortTellsTheUser)
 }
 
 } // namespace
+
+namespace {
+
+qint32 imageLength(const DeviceSettings &s)
+{
+    std::array<quint8, eeprom::kBufferSize> image{};
+    return BuildEepromImage(s, image);
+}
+
+// Settings whose image is exactly `length` bytes: a long text, then a procedure string grown a
+// digit at a time (two digits to a byte).
+DeviceSettings settingsOfImageLength(qint32 length)
+{
+    DeviceSettings s = sampleSettings();
+    while (imageLength(s) < length - 40)
+        s.strMessage(12) += QStringLiteral("試験");
+    s.intTelType(6) = teltype::Voice;
+    s.strTelNum(6) = QStringLiteral("0300000000");
+    while (imageLength(s) < length)
+        s.strCenter(6) += QLatin1Char('1');
+    return s;
+}
+
+QByteArray imageOf(const DeviceSettings &s)
+{
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = BuildEepromImage(s, image);
+    return QByteArray(reinterpret_cast<const char *>(image.data()), length);
+}
+
+} // namespace
+
+// The longest image the builder makes fills the device memory; what the tool writes it can read.
+TEST_F(TransferTest, aFullSizeImageIsWrittenAndReadBackWhole)
+{
+    const DeviceSettings full = settingsOfImageLength(eeprom::kMaxLength);
+    ASSERT_EQ(imageLength(full), eeprom::kMaxLength);
+    const QByteArray image = imageOf(full);
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    G_Settings = full;
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_EQ(sim.memory().mid(0x20), image.mid(0x20));
+
+    SetDefaultSettings(G_Settings);
+    ASSERT_EQ(transfer(true), 0);
+    EXPECT_TRUE(engine->SettingsReplaced());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("送信：RO")).size(), eeprom::kMaxLength / 32);
+    EXPECT_EQ(imageOf(G_Settings).mid(0x20), image.mid(0x20));
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A read sends nothing of the record on screen, so a record that cannot be built does not stop
+// it (a write keeps its refusal, see settingsThatCannotBeBuiltAreNeverSent).
+TEST_F(TransferTest, aReadIsNotStoppedByARecordThatCannotBeBuilt)
+{
+    const QByteArray image = imageOf(sampleSettings());
+    QByteArray memory(eeprom::kMaxLength, char(0xFF));
+    memory.replace(0, image.size(), image);
+    folder.writeBytes(QStringLiteral("device.bin"), memory);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    folder.filePath(QStringLiteral("device.bin"))});
+    useSimulator(sim, false);
+    G_Settings.intRegularTime = 300;
+
+    EXPECT_EQ(transfer(true), 0);
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(engine->SettingsReplaced());
+    EXPECT_EQ(imageOf(G_Settings), image);
+    // Without a scale of its own, the progress follows the device's length from its second block.
+    ASSERT_GE(frontEnd.progress.size(), 2);
+    EXPECT_EQ(frontEnd.progress[0], 0);
+    EXPECT_EQ(frontEnd.progress[1], CalcProgress(64, image.size()));
+    EXPECT_EQ(frontEnd.progress.last(), 100);
+}
+
+struct VoiceCase
+{
+    const char *name;
+    int length;   // the device's stored length
+    qint32 shown; // every slot's length on the graph afterwards
+};
+
+void PrintTo(const VoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class VoiceGraphAfterRead : public TransferTest, public ::testing::WithParamInterface<VoiceCase>
+{
+};
+
+// The graph shows the device's voice table, read at the end of the read; an image that ends
+// before the table has none, whatever the record on screen holds there.
+TEST_P(VoiceGraphAfterRead, showsTheDevicesVoiceTableOrNothing)
+{
+    const VoiceCase c = GetParam();
+    QByteArray memory(eeprom::kMaxLength, '\0');
+    memory[0x20] = static_cast<char>(c.length & 0xFF);
+    memory[0x21] = static_cast<char>(c.length >> 8);
+    for (int k = 0; k < 16; ++k) {
+        const int end = 2048 * (k / 4) + 320 * (k % 4) + 152;
+        memory[0xE0 + k] = static_cast<char>(end >> 8);
+        memory[0xF0 + k] = static_cast<char>(end & 0xFF);
+    }
+    folder.writeBytes(QStringLiteral("device.bin"), memory);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    folder.filePath(QStringLiteral("device.bin"))});
+    useSimulator(sim, false);
+    // The record on screen has message codes where the voice table would lie.
+    G_Settings = settingsOfImageLength(600);
+
+    ASSERT_EQ(transfer(true), 0);
+    VoiceLengths expected;
+    expected.fill(c.shown);
+    EXPECT_EQ(CurrentVoiceLengths(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, VoiceGraphAfterRead,
+                         ::testing::Values(VoiceCase{"tableRead", 0x100, 152},
+                                           VoiceCase{"tableBeyondImage", 0xAA, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -51,9 +51,9 @@ const QString kStep2Text = QStringLiteral("本体の電源スイッチをONに�
                                           "ONにすると、すぐに設定内容の転送が始まります");
 const QString kStep3Text = QStringLiteral("設定内容の転送が終了しました。\r\n"
                                           "本体の電源スイッチをOFFにしてから[OK]をクリックして下さい。");
+const QString kCableBottom = QStringLiteral("USB通信ケーブル、通信ポート、ＡＣアダプターを確認して下さい。");
 const QString kFailedText = QStringLiteral("設定内容の転送が失敗しました。\r\n"
                                            "[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。");
-const QString kFailedBottom = QStringLiteral("USB通信ケーブル、通信ポート、ＡＣアダプターを確認して下さい。");
 const QString kPortBusy = QStringLiteral(
     "選択されているポートは使用中、もしくは使用できません。\r\n"
     "他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了して下さい。\r\n"
@@ -259,8 +259,11 @@ TEST_F(WizardTest, aReadWithDetectionAdoptsTheVariantOfTheConnectedDevice)
     EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 3"));
     EXPECT_TRUE(logLines().contains(QStringLiteral("ポート自動検出：3")));
 
+    // A fresh device holds no settings: the closing page says plainly that nothing came of it.
     w.cmdNext->click();
     EXPECT_EQ(w.lblStepMsg->text(), QStringLiteral("転送は正常に終了しました。\r\n"
+                                                   "ただし、本体には設定が保存されていませんでした。\r\n"
+                                                   "画面の設定内容は変更されていません。\r\n"
                                                    "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
     w.cmdCancel->click();
     EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataReaded (shown)")});
@@ -337,6 +340,7 @@ struct FailureCase
     QStringList simArguments;
     const char *fault;
     QString message;
+    QString bottom; // the failure page's bottom line
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os)
@@ -359,13 +363,17 @@ TEST_P(TransferFailure, showsItsMessageAndThenTheFailurePage)
     frmSendData21 &w = openWizard(false);
 
     w.cmdNext->click();
-    ASSERT_EQ(kit.boxes().size(), 1);
-    EXPECT_EQ(kit.boxes()[0].text, c.message);
-    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定内容の転送"));
+    if (c.message.isEmpty()) {
+        EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    } else {
+        ASSERT_EQ(kit.boxes().size(), 1);
+        EXPECT_EQ(kit.boxes()[0].text, c.message);
+        EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定内容の転送"));
+    }
     EXPECT_EQ(w.M_Step, 2);
     EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 2"));
     EXPECT_EQ(w.lblStepMsg->text(), kFailedText);
-    EXPECT_EQ(w.pctBottomMsg->text(), kFailedBottom);
+    EXPECT_EQ(w.pctBottomMsg->text(), c.bottom);
     EXPECT_EQ(w.pctBottomMsg->color(), kRed);
     EXPECT_FALSE(w.cmdNext->isEnabled());
     EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
@@ -385,12 +393,31 @@ INSTANTIATE_TEST_SUITE_P(
             "unsupportedVersion",
             {QStringLiteral("--auto-on"), QStringLiteral("--version"), QStringLiteral("200")},
             "",
-            QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください")},
-        FailureCase{"verifyMismatch",
+            QStringLiteral("本体のバージョンが合いません。対応したバージョンの設定ソフトを使用してください"),
+            QStringLiteral("本体のバージョン 2.00 には対応していません。")},
+        FailureCase{"otherVariant",
+                    {QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A")},
+                    "",
+                    QStringLiteral("Corvane 7Aが接続されています。\r\n"
+                                   "Corvane 7Fに接続しなおしてから再び転送処理を行ってください。"),
+                    QStringLiteral("Corvane 7Aが接続されています。")},
+        // The first block does not verify: it was written, so the device holds part of the new
+        // settings.
+        FailureCase{
+            "verifyMismatch",
+            {QStringLiteral("--auto-on")},
+            "fault verify-mismatch",
+            QStringLiteral(
+                "設定内容の転送に失敗しました。\r\n"
+                "本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。\r\n"
+                "もう一度設定内容を転送してからご使用下さい。"),
+            QStringLiteral("アドレス 0020 のブロックが照合で一致しませんでした。")},
+        // A failure of the line itself sends the user to the cable.
+        FailureCase{"hangUpBeforeAnyWrite",
                     {QStringLiteral("--auto-on")},
-                    "fault verify-mismatch",
-                    QStringLiteral("設定内容の転送に失敗しました。\r\n"
-                                   "[OK]ボタンをクリックしてから再び転送処理を行ってください。")}),
+                    "fault hangup-after 0",
+                    QString(),
+                    kCableBottom}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, anUnexpectedErrorInTheTransferIsReportedAndEndsOnTheFailurePage)

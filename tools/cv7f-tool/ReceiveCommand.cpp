@@ -3,7 +3,6 @@
 #include "Console.h"
 #include "ConsoleTransfer.h"
 #include "DeviceSettings.h"
-#include "EepromImage.h"
 #include "ExitStatus.h"
 #include "Globals.h"
 #include "ModelOption.h"
@@ -54,25 +53,12 @@ int ReceiveCommand::execute(const QStringList &args)
     if (status != exitstatus::Done)
         return status;
 
-    // A finished read has not always parsed anything: the device may hold no settings, or a
-    // length that does not fit its memory. Such a read leaves nothing worth saving.
-    const auto &image = transfer.engine().bytData;
-    const int length = image[eeprom::kLengthAt] + 256 * image[eeprom::kLengthAt + 1];
-    if (image[eeprom::kLengthAt + 1] == 0xFF) {
+    // A device that holds no settings finishes the read without giving any: nothing is saved.
+    if (transfer.engine().DeviceHeldNoSettings()) {
         console::err(QStringLiteral("本体に設定が書き込まれていません。設定ファイルは保存しませんでした。"));
         return exitstatus::Failed;
     }
-    if (length >= eeprom::kMaxLength) {
-        console::err(
-            QStringLiteral(
-                "本体の設定の長さ（%1 バイト）が正しくありません。設定ファイルは保存しませんでした。")
-                .arg(length));
-        return exitstatus::Failed;
-    }
-    // The reader has reported a fault in the memory already; the part it filled is not saved.
-    DeviceSettings check;
-    SetDefaultSettings(check, G_ModelType);
-    if (!ReadEepromImage(image, check)) {
+    if (!transfer.engine().SettingsReplaced()) {
         console::err(QStringLiteral("本体の設定を読み取れませんでした。設定ファイルは保存しませんでした。"));
         return exitstatus::Failed;
     }
