@@ -17,6 +17,8 @@ struct Diagnostics
     VoiceLengths voiceLengths{};
     QStringList recordedMessages;
     QList<DiagnosticsSink *> sinks;
+    // A transfer log that cannot be written is reported once per transfer, not once a line.
+    bool logFailureReported = false;
 };
 
 Diagnostics &state()
@@ -83,6 +85,7 @@ void G_viewComuniStatusBytes(const QString &strTitle, std::span<const quint8> by
 void clearComuniStatus()
 {
     state().statusText.clear();
+    state().logFailureReported = false;
     for (DiagnosticsSink *sink : QList(state().sinks))
         sink->statusCleared();
     const QString path = TransferLogPath();
@@ -93,8 +96,10 @@ void clearComuniStatus()
 void AddLogMessage(const QString &text)
 {
     FileError error;
-    if (!textfile::appendLine(TransferLogPath(), text, &error))
-        ReportError(error.code, error.text, QStringLiteral("frmDontShow."), 0);
+    if (textfile::appendLine(TransferLogPath(), text, &error) || state().logFailureReported)
+        return;
+    state().logFailureReported = true;
+    ReportError(error.code, error.text, QStringLiteral("frmDontShow."), 0);
 }
 
 VoiceLengths ComputeVoiceLengths(std::span<const quint8> image)
@@ -158,4 +163,5 @@ void ResetDiagnostics()
     state().statusText.clear();
     state().voiceLengths = {};
     state().recordedMessages.clear();
+    state().logFailureReported = false;
 }

@@ -50,7 +50,8 @@ void G_viewComuniStatusBytes(const QString &strTitle, std::span<const quint8> by
 // Empties the view and deletes the transfer log.
 void clearComuniStatus();
 // Appends one line to the transfer log, creating it when missing. A failure is reported with the
-// location "frmDontShow." and the transfer goes on.
+// location "frmDontShow." and the transfer goes on; further failures stay quiet until the log is
+// cleared for the next transfer.
 void AddLogMessage(const QString &text);
 
 // The recorded-voice length of each of the 16 slots, from the end addresses the image keeps at

@@ -85,9 +85,18 @@ TEST_F(ComuniStatusTest, aLogThatCannotBeWrittenIsReportedAndTheStepStaysInTheVi
     EXPECT_TRUE(kit.boxes()[0].text.endsWith(QStringLiteral("(2026/12/15 09:05)frmDontShow.(0)")));
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定"));
 
-    // Clearing leaves a folder of that name alone.
+    // The rest of the transfer is not reported again, line by line.
+    G_viewComuniStatus(QStringLiteral("受信"), QStringLiteral("123"));
+    G_viewComuniStatus(QStringLiteral("送信"), QStringLiteral("RO0020"));
+    EXPECT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(ComuniStatusText(), QStringLiteral("送信：V\r\n受信：123\r\n送信：RO0020\r\n"));
+
+    // Clearing leaves a folder of that name alone; the next transfer reports it once again.
     clearComuniStatus();
     EXPECT_TRUE(QFileInfo(TransferLogPath()).isDir());
+    G_viewComuniStatus(QStringLiteral("日時"), QStringLiteral("2026/12/15 09:06"));
+    G_viewComuniStatus(QStringLiteral("送信"), QStringLiteral("V"));
+    EXPECT_EQ(kit.boxes().size(), 2);
 }
 
 TEST_F(ComuniStatusTest, voiceLengthsAreEndAddressesLessEachSlotsBase)
