@@ -1,6 +1,7 @@
 #include "frmDontShow.h"
 
 #include "EepromImage.h"
+#include "Globals.h"
 #include "SettingsDump.h"
 
 #include <QEvent>
@@ -125,6 +126,12 @@ frmDontShow::~frmDontShow()
 
 void frmDontShow::ShowSettingsDump()
 {
+    // Activation comes back after every box the build raises; only a changed record is dumped
+    // again.
+    const DumpedRecord current{G_Settings, G_ModelType};
+    if (m_dumped == current)
+        return;
+    m_dumped = current;
     txtSendValue->setPlainText(shownText(CurrentSettingsDump()));
 }
 
@@ -154,7 +161,7 @@ void frmDontShow::logMessagesShown(const QStringList &messages)
 
 bool frmDontShow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         ShowSettingsDump();
     return QWidget::event(event);
 }

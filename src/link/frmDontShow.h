@@ -4,8 +4,11 @@
 #pragma once
 
 #include "ComuniStatus.h"
+#include "DeviceSettings.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -32,7 +35,8 @@ public:
     ~frmDontShow() override;
     Q_DISABLE_COPY_MOVE(frmDontShow)
 
-    // Rebuilds the settings dump from the current settings.
+    // Rebuilds the settings dump from the current settings, unless they are the settings of the
+    // dump shown: a record that cannot be built is then reported once, not at every activation.
     void ShowSettingsDump();
 
     QPlainTextEdit *txtSendValue = nullptr;
@@ -49,6 +53,15 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    struct DumpedRecord
+    {
+        DeviceSettings settings;
+        qint16 modelType = 0;
+        bool operator==(const DumpedRecord &) const = default;
+    };
+    std::optional<DumpedRecord> m_dumped;
 };
 
 // The window made at start-up; nullptr before and after its life.

@@ -110,6 +110,41 @@ TEST_F(frmDontShowTest, everyActivationDumpsTheCurrentSettingsAgain)
     EXPECT_TRUE(window->txtSendValue->toPlainText().contains(QStringLiteral("リダイヤル数:2A")));
 }
 
+// Each warning box of a failed build deactivates the window, and closing it activates the window
+// again: the box must not come back for the same record, or the program can never be closed.
+TEST_F(frmDontShowTest, aRecordThatCannotBeBuiltIsReportedOncePerRecordState)
+{
+    QEvent activate(QEvent::WindowActivate);
+    int reports = 0;
+    kit.onMessageBox = [&](const ShownBox &) {
+        // As the window manager would, once the box is gone; bounded so a loop ends the test.
+        if (++reports < 10)
+            QApplication::sendEvent(window.get(), &activate);
+    };
+    G_Settings.intTelType(1) = 16; // a report type no image can hold
+
+    window->show();
+    QApplication::sendEvent(window.get(), &activate);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(kit.boxes().size(), 1);
+
+    // A changed record is built again; still failing, it is reported once more.
+    G_Settings.intTelType(2) = 17;
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(reports, 2);
+
+    // Mended, the dump shows it without a box.
+    G_Settings.intTelType(1) = 1;
+    G_Settings.intTelType(2) = 0;
+    G_Settings.intRedial = 0x2A;
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(reports, 2);
+    EXPECT_TRUE(window->txtSendValue->toPlainText().contains(QStringLiteral("リダイヤル数:2A")));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(frmDontShowTest, theVoiceGraphDrawsEachSlotsShareOfTheHeight)
 {
     std::array<quint8, 4097> image{};
