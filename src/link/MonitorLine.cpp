@@ -41,6 +41,16 @@ const QHash<QString, QString> &eventDescriptions()
 
 } // namespace
 
+QString LineLostText(qint16 port)
+{
+    return QStringLiteral("COM%1の接続が切れました。本体が再び接続されるのを待っています。").arg(port);
+}
+
+QString LineBackText(qint16 port)
+{
+    return QStringLiteral("COM%1の接続が戻りました。").arg(port);
+}
+
 QString DescribeLine(const QString &line)
 {
     const auto found = eventDescriptions().constFind(line);
@@ -57,10 +67,16 @@ QStringList LineAssembler::feed(const QByteArray &bytes)
         } else {
             // One character per byte: the device speaks single-byte text.
             m_buffer += cp932::decode(QByteArray(1, byte));
+            if (m_buffer.size() >= kMaxLineLength) {
+                lines << m_buffer;
+                m_buffer.clear();
+            }
         }
     }
     return lines;
 }
+
+static_assert(LineAssembler::kMaxLineLength == MonitorLog::kCapLength);
 
 bool MonitorLog::append(const QString &line)
 {

@@ -12,11 +12,22 @@ namespace monitor {
 // line is returned as received. Only a whole line equal to a code is described.
 QString DescribeLine(const QString &line);
 
+// What the monitors say when the device of the monitored port goes away (switched off, adapter
+// pulled out) and when it is back; they wait for it without polling the port.
+QString LineLostText(qint16 port);
+QString LineBackText(qint16 port);
+// How often a monitor looks for a device that went away.
+constexpr int kReconnectIntervalMs = 500;
+
 // Gathers received bytes into lines. A CR ends a line; every other byte, line feeds and control
 // bytes included, becomes one character of it, so a line may arrive in any number of pieces.
+// Noise without a CR cannot grow a line past the monitor box's cap: a line of kMaxLineLength
+// characters is complete.
 class LineAssembler
 {
 public:
+    static constexpr qsizetype kMaxLineLength = 16384;
+
     // The lines the bytes complete, in order, without their CR.
     QStringList feed(const QByteArray &bytes);
     // Characters received since the last CR.

@@ -124,6 +124,9 @@ void frmLogging::buildControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
+    tmrReconnect = new QTimer(this);
+    tmrReconnect->setObjectName(QStringLiteral("tmrReconnect"));
+    tmrReconnect->setInterval(monitor::kReconnectIntervalMs);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
@@ -137,6 +140,7 @@ void frmLogging::buildControls()
     connect(Command1, &QPushButton::clicked, this, &frmLogging::Command1_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(Timer1, &QTimer::timeout, this, &frmLogging::Timer1_Timer);
+    connect(tmrReconnect, &QTimer::timeout, this, &frmLogging::tryReconnect);
 }
 
 QAction *frmLogging::mnuCOM(int n) const
@@ -167,10 +171,24 @@ void frmLogging::Timer1_Timer()
 
     if (m_monitoredPort == 0) {
         qint16 found = 0;
+        bool anyLeft = false;
         for (qint16 n = 1; n <= kPorts && found == 0; ++n) {
-            if (m_opened[n] && G_GetReceiveLength(n) > 0)
+            if (!m_opened[n])
+                continue;
+            const qint32 waiting = G_GetReceiveLength(n);
+            if (waiting < 0) {
+                // A port that can no longer be asked (an adapter pulled out) has been reported
+                // once; it is let go rather than reported on every tick.
+                G_CommClose(n);
+                m_opened[n] = false;
+            } else if (waiting > 0) {
                 found = n;
+            } else {
+                anyLeft = true;
+            }
         }
+        if (found == 0 && !anyLeft && windowTitle() != closedCaption())
+            setWindowTitle(closedCaption());
         if (found != 0) {
             m_monitoredPort = found;
             for (qint16 n = 1; n <= kPorts; ++n) {
@@ -184,12 +202,10 @@ void frmLogging::Timer1_Timer()
     } else {
         const qint16 port = m_monitoredPort;
         const qint32 waiting = G_GetReceiveLength(port);
-        if (waiting < 0) {
-            // The port has gone (an adapter pulled out): stop listening rather than report the
-            // same failure on every tick. The menu can open a port again.
-            G_CommClose(port);
-            m_monitoredPort = 0;
-            setWindowTitle(closedCaption());
+        if (waiting < 0 || (waiting == 0 && CommLineLost(port))) {
+            // The device has gone (switched off, an adapter pulled out): stop listening rather
+            // than poll a dead port, and take it up again when the device is back.
+            lineLost(port);
         } else if (waiting > 0) {
             std::vector<quint8> buffer(static_cast<size_t>(qMin(waiting, kReadChunk)));
             const qint16 got = G_RcvMsgByte(port, buffer, static_cast<qint16>(buffer.size()));
@@ -201,6 +217,48 @@ void frmLogging::Timer1_Timer()
         }
     }
     m_inTick = false;
+}
+
+void frmLogging::lineLost(qint16 n)
+{
+    G_CommClose(n);
+    m_monitoredPort = 0;
+    m_lostPort = n;
+    m_line.clear();
+    setWindowTitle(closedCaption());
+    WriteSysLogMsg(monitor::LineLostText(n));
+    Timer1->stop();
+    tmrReconnect->start();
+}
+
+void frmLogging::tryReconnect()
+{
+    const qint16 n = m_lostPort;
+    if (n == 0 || m_closed) {
+        tmrReconnect->stop();
+        return;
+    }
+    // Quietly: a device that is not back yet is no failure to report.
+    if (!CommPortPresent(n) || G_CheckComm(n) != 0)
+        return;
+    if (!OpenMonitorPort(n))
+        return;
+    if (CommLineLost(n)) {
+        G_CommClose(n);
+        return;
+    }
+    stopWaitingForLostPort();
+    m_monitoredPort = n;
+    showPort(n);
+    WriteSysLogMsg(monitor::LineBackText(n));
+}
+
+void frmLogging::stopWaitingForLostPort()
+{
+    m_lostPort = 0;
+    tmrReconnect->stop();
+    if (!m_closed)
+        Timer1->start();
 }
 
 void frmLogging::completeLine(const QString &line)
@@ -231,6 +289,7 @@ void frmLogging::mnuConnect_Opened()
 void frmLogging::mnuCOM_Click(qint16 n)
 {
     closeHeldPorts();
+    stopWaitingForLostPort();
     // A piece of a line from the port left behind does not belong to the new port's first line.
     m_line.clear();
     if (OpenMonitorPort(n)) {
@@ -279,6 +338,7 @@ void frmLogging::closeEvent(QCloseEvent *event)
         return;
     m_closed = true;
     Timer1->stop();
+    tmrReconnect->stop();
     closeHeldPorts();
     if (m_owner)
         m_owner->show();

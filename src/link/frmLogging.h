@@ -37,6 +37,8 @@ public:
 
     // The port being listened to; 0 while none has been chosen.
     qint16 monitoredPort() const { return m_monitoredPort; }
+    // The port whose device went away and is waited for; 0 when none is.
+    qint16 lostPort() const { return m_lostPort; }
     // The box's text as the monitor keeps it: every line followed by CR LF.
     const QString &logText() const { return m_log.text(); }
 
@@ -46,6 +48,8 @@ public:
     QPushButton *Command1 = nullptr;
     QPushButton *cmdClose = nullptr;
     QTimer *Timer1 = nullptr;
+    // Looks for the device of a port that went away, while Timer1 rests.
+    QTimer *tmrReconnect = nullptr;
     // The entry of COMn, n = 1 to 9.
     QAction *mnuCOM(int n) const;
 
@@ -64,9 +68,13 @@ private:
     void closeHeldPorts();
     void completeLine(const QString &line);
     void showPort(qint16 n);
+    void lineLost(qint16 n);
+    void tryReconnect();
+    void stopWaitingForLostPort();
 
     QWidget *m_owner = nullptr;
     qint16 m_monitoredPort = 0;
+    qint16 m_lostPort = 0;
     std::array<bool, kPorts + 1> m_opened{};
     monitor::LineAssembler m_line;
     monitor::MonitorLog m_log;

@@ -62,6 +62,21 @@ TEST(LineAssembler, turnsEachByteIntoOneCharacter)
     EXPECT_EQ(assembler.feed("\xB1\xB2\r"), QStringList{QStringLiteral("ｱｲ")});
 }
 
+TEST(LineAssembler, completesALineOfNoiseAtTheBoxCap)
+{
+    monitor::LineAssembler assembler;
+    const QByteArray noise(monitor::MonitorLog::kCapLength - 1, 'x');
+    EXPECT_TRUE(assembler.feed(noise).isEmpty());
+    EXPECT_EQ(assembler.pending().size(), monitor::MonitorLog::kCapLength - 1);
+
+    // The character that reaches the cap completes the line; what follows starts the next one.
+    const QStringList lines = assembler.feed("yz!A7\r");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QString(noise) + QLatin1Char('y'));
+    EXPECT_EQ(lines[1], QStringLiteral("z!A7"));
+    EXPECT_TRUE(assembler.pending().isEmpty());
+}
+
 TEST(MonitorLog, appendsEveryLineWithCrLf)
 {
     monitor::MonitorLog log(QStringLiteral("head\r\n"));

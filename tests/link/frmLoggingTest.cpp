@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSerialPort>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -195,6 +197,61 @@ TEST_F(MonitorTest, theConnectMenuTicksTheMonitoredPortAndOffersTheUsablePorts)
     first.write("!A5\r");
     ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!A5 着信\n")); }));
     EXPECT_TRUE(kit.boxes().isEmpty());
+}
+
+TEST_F(MonitorTest, aPortThatFailsBeforeOneIsChosenIsLetGoAfterOneReport)
+{
+    comm::MemorySerialBackend ports;
+    MapPorts({{2, QStringLiteral("mem/COM2")}, {4, QStringLiteral("mem/COM4")}});
+    comm::MemoryDevice &pulled = ports.device(QStringLiteral("mem/COM2"));
+    comm::MemoryDevice &device = ports.device(QStringLiteral("mem/COM4"));
+    frmLogging &m = openMonitor();
+    ASSERT_TRUE(pulled.isOpen());
+
+    // The adapter of COM2 is pulled out; the monitor goes on ticking every millisecond.
+    pulled.failQueries(31);
+    ASSERT_TRUE(WaitUntil([&] { return !pulled.isOpen(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(kit.boxes()[0].text.contains(QStringLiteral("G_GetReceiveLength()のClearCommError")));
+    EXPECT_EQ(G_CommHandle(2), -1);
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("通信ポート監視中 - CV7"));
+
+    device.deliver("!A7\r");
+    ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!A7 通話中ON\n")); }));
+    EXPECT_EQ(m.monitoredPort(), 4);
+    EXPECT_EQ(kit.boxes().size(), 1);
+}
+
+TEST_F(MonitorTest, aDeviceThatGoesAwayIsWaitedForAndTakenUpAgain)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{3, sim.linkPath()}});
+    frmLogging &m = openMonitor();
+    ASSERT_TRUE(sim.command(QStringLiteral("event !A7")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!A7 通話中ON\n")); }));
+    ASSERT_EQ(m.windowTitle(), QStringLiteral("COM3オープン中 - CV7"));
+
+    // Switched off: the port is let go and the caption says so; the 1 ms poll rests meanwhile.
+    ASSERT_TRUE(sim.command(QStringLiteral("off")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitUntil([&] { return m.lostPort() == 3; }));
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("ポートは閉じています - CV7"));
+    EXPECT_EQ(G_CommHandle(3), -1);
+    EXPECT_FALSE(m.Timer1->isActive());
+    EXPECT_EQ(sysLogLines().last(),
+              kStamp + QStringLiteral("COM3の接続が切れました。本体が再び接続されるのを待っています。"));
+
+    // Switched on again: the monitor takes the port up by itself and shows the events again.
+    ASSERT_TRUE(sim.command(QStringLiteral("on")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitUntil([&] { return m.monitoredPort() == 3; }));
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("COM3オープン中 - CV7"));
+    ASSERT_TRUE(sim.command(QStringLiteral("event !E2")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!E2 料金通知\n")); }));
+    const QStringList logged = sysLogLines();
+    EXPECT_EQ(logged.filter(QStringLiteral("接続が切れました")).size(), 1);
+    EXPECT_EQ(logged.filter(QStringLiteral("COM3の接続が戻りました。")).size(), 1);
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MonitorTest, withoutAnyPortItSaysSoAndTheMenuStillWorks)

@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 #include "TextFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -300,6 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    QStringLiteral("設定内容の転送に失敗しました。"),
                    1},
+        // Cut off after the first block was written and verified: the device holds part of the
+        // new settings, and the console says so.
+        DeviceCase{"interruptedWrite",
+                   {},
+                   QStringLiteral("fault hangup-after 3"),
+                   QStringLiteral("send"),
+                   1,
+                   QStringLiteral("本体には新しい設定の一部だけが書き込まれています。"),
+                   1},
         DeviceCase{"emptyDevice",
                    {},
                    {},
@@ -413,4 +423,75 @@ TEST_F(CliTransfer, monitor_printsEachEventLineWithItsDescriptionAndLogsIt)
     const QStringList lastLogged = logged.mid(logged.size() - shown.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
         EXPECT_EQ(lastLogged[i].mid(20), shown[i]) << "after \"yyyy/mm/dd hh:mm:ss \"";
+}
+
+TEST_F(CliTransfer, receive_fromADeviceWithATooShortImage_failsAndSavesNothing)
+{
+    QByteArray memory(eeprom::kMaxLength, '\0');
+    memory[0x20] = 0x40;
+    folder.writeBytes(QStringLiteral("short.bin"), memory);
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    folder.filePath(QStringLiteral("short.bin"))});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+
+    const ToolResult result =
+        RunTool(folder, {QStringLiteral("receive"), back, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(
+        result.err.contains(QStringLiteral("本体の設定データの長さ（64 バイト）が正しくありません。")))
+        << result.err.toStdString();
+    EXPECT_FALSE(FileExists(back));
+}
+
+TEST_F(CliTransfer, send_withAnUnwritableTransferLog_finishesAndReportsItOnce)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("転送LOG.TXT")));
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    const ToolResult result =
+        RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_GT(sim.blocksWritten(), 0);
+    const QStringList logged = textfile::readLines(GetSysLogPath()).value_or(QStringList{});
+    ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("frmDontShow."))) << logged[0].toStdString();
+}
+
+TEST_F(CliTransfer, monitor_waitsForTheDeviceAfterItHangsUpAndTakesItUpAgain)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+
+    ToolProcess tool(folder, {QStringLiteral("monitor"), QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("COM3オープン中")));
+    ASSERT_TRUE(sim.command(QStringLiteral("event !A7")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("!A7 通話中ON\n")));
+    ASSERT_TRUE(sim.command(QStringLiteral("off")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("COM3の接続が切れました。")));
+    ASSERT_TRUE(sim.command(QStringLiteral("on")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("COM3の接続が戻りました。")));
+    ASSERT_TRUE(sim.command(QStringLiteral("event !E2")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("!E2 料金通知\n")));
+    tool.interrupt();
+    const ToolResult result = tool.finish();
+
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err.count(QStringLiteral("接続が切れました")), 1);
+    // Switched on, the device may announce itself ("C1F") once the port is open again; that
+    // line is shown as received.
+    QStringList events = result.outLines();
+    events.removeAll(QStringLiteral("C1F"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("!A7 通話中ON"), QStringLiteral("!E2 料金通知")}));
+    const QStringList logged = textfile::readLines(GetSysLogPath()).value_or(QStringList{});
+    EXPECT_EQ(logged.filter(QStringLiteral("COM3の接続が切れました。")).size(), 1);
+    EXPECT_EQ(logged.filter(QStringLiteral("COM3の接続が戻りました。")).size(), 1);
 }

@@ -8,6 +8,7 @@
 #include "Toolkit.h"
 #include "mdlComm.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,15 +89,38 @@ int MonitorCommand::execute(const QStringList &args)
     InterruptWatcher interrupt({});
     monitor::LineAssembler assembler;
     std::vector<quint8> buffer;
+    qint16 lost = 0;
     while (!interrupt.interrupted()) {
         bool received = false;
-        if (monitored == 0) {
-            // The first port that delivers anything is the device's; the others are let go.
-            for (qint16 port : candidates) {
-                if (G_GetReceiveLength(port) > 0) {
-                    monitored = port;
-                    break;
+        if (lost != 0) {
+            // The device went away: look for it now and then, without touching a port between.
+            if (CommPortPresent(lost) && G_CheckComm(lost) == 0 && openMonitorPort(lost)) {
+                if (CommLineLost(lost)) {
+                    G_CommClose(lost);
+                } else {
+                    monitored = std::exchange(lost, 0);
+                    console::err(monitor::LineBackText(monitored));
+                    WriteSysLogMsg(monitor::LineBackText(monitored));
+                    continue;
                 }
+            }
+            toolkit().processEvents();
+            WaitForCommInput(monitor::kReconnectIntervalMs);
+            continue;
+        }
+        if (monitored == 0) {
+            // The first port that delivers anything is the device's; the others are let go. A
+            // port that can no longer be asked has been reported once and is let go too.
+            for (auto it = candidates.begin(); it != candidates.end() && monitored == 0;) {
+                const qint32 waiting = G_GetReceiveLength(*it);
+                if (waiting < 0) {
+                    G_CommClose(*it);
+                    it = candidates.erase(it);
+                    continue;
+                }
+                if (waiting > 0)
+                    monitored = *it;
+                ++it;
             }
             if (monitored != 0) {
                 for (qint16 port : candidates) {
@@ -105,8 +129,20 @@ int MonitorCommand::execute(const QStringList &args)
                 }
                 candidates.clear();
                 console::err(portName(monitored) + QStringLiteral("オープン中"));
+            } else if (candidates.empty()) {
+                console::err(QStringLiteral("監視できるポートがなくなりました。"));
+                return exitstatus::Failed;
             }
-        } else if (const qint32 waiting = G_GetReceiveLength(monitored); waiting > 0) {
+        } else if (const qint32 waiting = G_GetReceiveLength(monitored);
+                   waiting < 0 || (waiting == 0 && CommLineLost(monitored))) {
+            // Switched off or pulled out: said once, then waited for without polling the port.
+            G_CommClose(monitored);
+            assembler.clear();
+            lost = std::exchange(monitored, 0);
+            console::err(monitor::LineLostText(lost));
+            WriteSysLogMsg(monitor::LineLostText(lost));
+            continue;
+        } else if (waiting > 0) {
             buffer.resize(static_cast<size_t>(std::min<qint32>(waiting, comm::kQueueSize)));
             const qint16 got = G_RcvMsgByte(monitored, buffer, static_cast<qint16>(buffer.size()));
             if (got > 0) {
