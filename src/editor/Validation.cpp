@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "DialString.h"
 #include "MessageCode.h"
+#include "OptionsRules.h"
 
 namespace {
 
@@ -16,6 +17,28 @@ QString destination(int i)
 bool isNgNumber(const QString &number, const QStringList &ngNumbers)
 {
     return ngNumbers.contains(number.right(8));
+}
+
+template <typename Add> void checkTexts(const DeviceSettings &s, const CodeTables &tables, const Add &add)
+{
+    const auto encodable = [&s, &tables](const QString &text) {
+        return CanEncodeMessage(text, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables);
+    };
+    if (!encodable(s.strSikibetu))
+        add(QStringLiteral("識別コード：使用できない文字があります。"), FocusTarget::None, 0);
+    for (int m = 1; m <= 12; ++m) {
+        if (!encodable(s.strMessage(m)))
+            add(MessageSlotName(m) + QStringLiteral("：使用できない文字があります。"), FocusTarget::None, 0);
+    }
+    // Every message goes out as "identification code)message".
+    int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
+    if (!s.strSikibetu.isEmpty())
+        ++prefix;
+    for (int m = 1; m <= 12; ++m) {
+        const int length = prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars);
+        if (length > s.intMaxNarrowChars)
+            add(MessageSlotName(m) + QStringLiteral("：文字数が設定数を超えています。"), FocusTarget::None, 0);
+    }
 }
 
 } // namespace
@@ -88,29 +111,27 @@ ValidationResult ValidateSettings(const DeviceSettings &s, const QStringList &ng
             }
         }
     }
-    if (!textDestination)
-        return result;
+    if (textDestination)
+        checkTexts(s, tables, add);
 
-    const auto encodable = [&s, &tables](const QString &text) {
-        return CanEncodeMessage(text, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables);
-    };
-    if (!encodable(s.strSikibetu))
-        add(QStringLiteral("識別コード：使用できない文字があります。"), FocusTarget::None, 0);
-    for (int m = 1; m <= 12; ++m) {
-        if (!encodable(s.strMessage(m)))
-            add(MessageSlotName(m) + QStringLiteral("：使用できない文字があります。"), FocusTarget::None, 0);
+    // Typed numbers the spinners would never have given.
+    for (int i = 1; i <= 4; ++i) {
+        if (s.lngCT(i) < kJudgeTimeMin || s.lngCT(i) > kJudgeTimeMax) {
+            add(QStringLiteral("入力%1の判定時間：%2～%3ﾐﾘ秒の範囲で入力してください。")
+                    .arg(QChar(u'０' + i))
+                    .arg(kJudgeTimeMin)
+                    .arg(kJudgeTimeMax),
+                FocusTarget::JudgeTime, i);
+        }
     }
-    // Every message goes out as "identification code)message".
-    int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
-    if (!s.strSikibetu.isEmpty())
-        ++prefix;
-    for (int m = 1; m <= 12; ++m) {
-        const int length = prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars);
-        if (length > s.intMaxNarrowChars)
-            add(MessageSlotName(m) + QStringLiteral("：文字数が設定数を超えています。"), FocusTarget::None, 0);
+    if (s.blnRegularMail && (s.intRegularTime < kRegularTimeMin || s.intRegularTime > kRegularTimeMax)) {
+        add(QStringLiteral("定期通報の時間：%1～%2時間の範囲で入力してください。").arg(kRegularTimeMin).arg(kRegularTimeMax),
+            FocusTarget::RegularTime, 0);
     }
     return result;
 }
+
+
 
 QString ValidationReportText(const QStringList &lines)
 {

@@ -11,15 +11,17 @@ struct DeviceSettings;
 // The control the cursor goes to after the report.
 enum class FocusTarget {
     None,
-    TelNumber, // txtTelNum(i) on the destinations tab
-    TelType,   // cmbTelType(i) on the destinations tab
+    TelNumber,   // txtTelNum(i) on the destinations tab
+    TelType,     // cmbTelType(i) on the destinations tab
+    JudgeTime,   // txtCT(i) on the options tab
+    RegularTime, // txtRegularTime on the options tab
 };
 
 struct ValidationResult
 {
     QStringList lines; // one line per problem, in the order found
     FocusTarget focus = FocusTarget::None;
-    int focusDestination = 0; // 1..6 when focus is not None
+    int focusDestination = 0; // 1..6 (the input 1..4 for a judge time) when focus is not None
 
     bool hasErrors() const { return !lines.isEmpty(); }
 };
@@ -41,10 +43,14 @@ int CountChars(const QString &text);
 //  - a text destination (type code 3) needs its procedure string;
 //  - when there is a text destination, the identification code and the twelve messages must be
 //    writable under the record's character sets and each message, with the identification code
-//    and its closing parenthesis in front, must fit intMaxNarrowChars.
+//    and its closing parenthesis in front, must fit intMaxNarrowChars;
+//  - the numbers typed on the options page must lie in their spinners' ranges: the judge times of
+//    the four inputs 200 to 600000 ms, and the hours of the periodic report 1 to 120 while it is
+//    on (a typed text that is no number is stored as 0, which is out of range).
 // The cursor goes to the destination of the first problem when that problem is its number (or,
-// for a text destination without procedure string, to its type list); other problems have no
-// control on screen. The record is not changed.
+// for a text destination without procedure string, to its type list), or to the options page's
+// box of a number out of range; other problems have no control on screen. The record is not
+// changed.
 // The characters are looked up in the given code tables.
 ValidationResult ValidateSettings(const DeviceSettings &record, const QStringList &ngNumbers,
                                   const CodeTables &tables = G_CodeTables);

@@ -43,7 +43,7 @@ void PrintTo(const ValidationCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ValidationTest : public ::testing::TestWithParam<ValidationCase>
+class TablesFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -54,6 +54,10 @@ protected:
 
     TestFolder folder;
     CodeTables tables;
+};
+
+class ValidationTest : public TablesFixture, public ::testing::WithParamInterface<ValidationCase>
+{
 };
 
 TEST_P(ValidationTest, reportsEveryProblemInOrderAndPlacesTheCursor)
@@ -275,5 +279,78 @@ INSTANTIATE_TEST_SUITE_P(Texts, CountCharsTest,
                          ::testing::Values(CountCase{25, 50, u"ｱｲｳ", 3}, CountCase{25, 50, u"アイウ", 6},
                                            CountCase{50, 50, u"ｱｲｳ", 3}, CountCase{50, 50, u"アイウ", 3},
                                            CountCase{25, 50, u"A漢ｶ", 4}, CountCase{25, 50, u"", 0}));
+
+} // namespace
+
+namespace {
+
+struct TypedNumberCase
+{
+    const char *name;
+    qint32 judgeTime;     // input 3's judge time
+    qint16 regularHours;  // the periodic report's hours, which is on
+    QStringList lines;
+};
+
+void PrintTo(const TypedNumberCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TypedNumberRangeTest : public TablesFixture, public ::testing::WithParamInterface<TypedNumberCase>
+{
+};
+
+const QString kJudgeLine = QStringLiteral("入力３の判定時間：200～600000ﾐﾘ秒の範囲で入力してください。");
+const QString kHoursLine = QStringLiteral("定期通報の時間：1～120時間の範囲で入力してください。");
+
+// The boxes store what is typed (a text that is no number as 0); the check holds every value to
+// the range its spinner gives, whether or not there is a text destination.
+TEST_P(TypedNumberRangeTest, isHeldToTheRangeOfItsSpinner)
+{
+    const TypedNumberCase &c = GetParam();
+    DeviceSettings record;
+    SetDefaultSettings(record);
+    record.lngCT(3) = c.judgeTime;
+    record.blnRegularMail = true;
+    record.intRegularTime = c.regularHours;
+
+    const ValidationResult result = ValidateSettings(record, {}, tables);
+    EXPECT_EQ(result.lines, c.lines);
+    if (c.lines.isEmpty()) {
+        EXPECT_EQ(result.focus, FocusTarget::None);
+    } else if (c.lines[0] == kJudgeLine) {
+        EXPECT_EQ(result.focus, FocusTarget::JudgeTime);
+        EXPECT_EQ(result.focusDestination, 3);
+    } else {
+        EXPECT_EQ(result.focus, FocusTarget::RegularTime);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedNumberRangeTest,
+    ::testing::Values(TypedNumberCase{"lettersOnly", 0, 24, {kJudgeLine}},
+                      TypedNumberCase{"zero", 0, 24, {kJudgeLine}},
+                      TypedNumberCase{"below", 150, 24, {kJudgeLine}},
+                      TypedNumberCase{"justBelow", 199, 24, {kJudgeLine}},
+                      TypedNumberCase{"lowest", 200, 24, {}},
+                      TypedNumberCase{"highest", 600000, 24, {}},
+                      TypedNumberCase{"justAbove", 600001, 24, {kJudgeLine}},
+                      TypedNumberCase{"farAbove", 99999999, 24, {kJudgeLine}},
+                      TypedNumberCase{"noHours", 700, 0, {kHoursLine}},
+                      TypedNumberCase{"oneHour", 700, 1, {}},
+                      TypedNumberCase{"mostHours", 700, 120, {}},
+                      TypedNumberCase{"tooManyHours", 700, 121, {kHoursLine}},
+                      TypedNumberCase{"both", 150, 121, {kJudgeLine, kHoursLine}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TablesFixture, hoursAreNotCheckedWhileThePeriodicReportIsOff)
+{
+    DeviceSettings record;
+    SetDefaultSettings(record);
+    record.blnRegularMail = false;
+    record.intRegularTime = 0;
+    EXPECT_TRUE(ValidateSettings(record, {}, tables).lines.isEmpty());
+}
 
 } // namespace

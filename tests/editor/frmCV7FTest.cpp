@@ -697,6 +697,26 @@ TEST_F(MainWindowTest, transferToDeviceChecksTheRecordAndAsksNothingElse)
     EXPECT_EQ(link.wizardModes, QList<bool>({false}));
 }
 
+TEST_F(MainWindowTest, aJudgeTimeTypedAsTextStopsTheTransferWithTheCursorInItsBox)
+{
+    LinkWindowsSpy link;
+    window().setLinkWindows(link.windows());
+    window().TabStrip1()->setCurrentIndex(1);
+    auto *judgeTime = window().findChild<QLineEdit *>(QStringLiteral("txtCT(2)"));
+    ASSERT_NE(judgeTime, nullptr);
+    judgeTime->selectAll();
+    QTest::keyClicks(judgeTime, QStringLiteral("abc"));
+    window().TabStrip1()->setCurrentIndex(0);
+
+    trigger(QStringLiteral("mnuSendData"));
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(kit.boxes()[0].text.contains(
+        QStringLiteral("\r\n入力２の判定時間：200～600000ﾐﾘ秒の範囲で入力してください。\r\n")));
+    EXPECT_TRUE(link.wizardModes.isEmpty());
+    EXPECT_EQ(window().TabStrip1()->currentIndex(), 1);
+    EXPECT_EQ(window().focusWidget(), judgeTime);
+}
+
 TEST_F(MainWindowTest, portSelectionAndLineMonitorOpenFromTheMenu)
 {
     LinkWindowsSpy link;
