@@ -243,8 +243,10 @@ void OptionsPage::buildReceive(QWidget *column)
                             Frame6);
     lblRecList->setObjectName(QStringLiteral("lblRecList"));
     lblRecList->setWordWrap(true);
+    // Highlighted while it applies; disabled, it greys out like every other disabled text.
     QPalette highlight = lblRecList->palette();
-    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        highlight.setColor(group, QPalette::WindowText, highlight.color(group, QPalette::Highlight));
     lblRecList->setPalette(highlight);
     frame6->addWidget(lblRecList, 3, 0, 1, 2);
 

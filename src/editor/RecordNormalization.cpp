@@ -32,7 +32,11 @@ void NormalizeOptionsAsShown(DeviceSettings &record)
 
 void NormalizeMessageTexts(DeviceSettings &record, const CharKindTable &kinds)
 {
+    // The record ends on kind 3 whatever kind it came with, so only kind 3 decides whether the
+    // identification code may stay: the kind it came with cannot take it away.
+    const QString sikibetu = record.strSikibetu;
     ApplyCharKind(record, kinds, record.intMojiLimit);
+    record.strSikibetu = sikibetu;
     ApplyCharKind(record, kinds, kUsedCharKind);
     record.strSikibetu = trimmedMessage(record.strSikibetu);
     for (QString &message : record.strMessage)

@@ -13,8 +13,8 @@ class CharKindTable;
 // interval and the accepted numbers are shown as stored and stay unchanged.
 void NormalizeOptionsAsShown(DeviceSettings &record);
 
-// The message part: the record's own kind, then kind 3, is loaded (so the identification code is
-// emptied when either forbids it); the identification code and the twelve texts are cut before a
+// The message part: the record's own kind, then kind 3, is loaded (the identification code is
+// emptied when kind 3 forbids it); the identification code and the twelve texts are cut before a
 // NUL character and lose their trailing blanks, half-width and full-width.
 void NormalizeMessageTexts(DeviceSettings &record, const CharKindTable &kinds);
 

@@ -167,6 +167,12 @@ void frmCV7F::buildControls()
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    // A click on the tab already selected runs the tab's rules too: they may have gone stale
+    // since (a file opened while the tab was shown).
+    connect(m_TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == m_TabStrip1->currentIndex())
+            TabStrip1_Click();
+    });
 }
 
 QAction *frmCV7F::addCommand(QMenu *menu, const char *name, const QString &caption,

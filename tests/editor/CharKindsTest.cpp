@@ -81,7 +81,7 @@ class SikibetuTest : public CharKindsTest, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P(SikibetuTest, identificationCodeIsEmptiedWhenEitherKindForbidsIt)
+TEST_P(SikibetuTest, identificationCodeIsEmptiedOnlyWhenKindThreeForbidsIt)
 {
     QStringList lines = CharKindLines();
     lines.removeAll(QStringLiteral("識別3=True"));
@@ -99,7 +99,8 @@ TEST_P(SikibetuTest, identificationCodeIsEmptiedWhenEitherKindForbidsIt)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SikibetuTest,
     ::testing::Values(SikibetuCase{"kind3Forbids", 0, u"False", false},
-                      SikibetuCase{"ownKindForbids", 1, u"True", false},
+                      // The record's own kind is left behind for kind 3, which allows the code.
+                      SikibetuCase{"onlyOwnKindForbids", 1, u"True", true},
                       SikibetuCase{"bothAllow", 2, u"True", true},
                       SikibetuCase{"missingKeyAllows", 2, nullptr, true},
                       SikibetuCase{"undefinedOwnKindImposesNothing", 9, u"True", true}),

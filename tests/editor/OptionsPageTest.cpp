@@ -9,6 +9,7 @@
 #include "TestFolder.h"
 #include "UpDownWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -131,6 +132,15 @@ TEST_P(OptionsPageVariantTest, lineTypeForATypeIncomingCallsForFType)
                              "lblRecList", "lstRecNumber", "cmdAdd"})
         EXPECT_EQ(enabled(QString::fromLatin1(name)), !aType) << name;
     EXPECT_FALSE(enabled(QStringLiteral("cmdDelete")));
+
+    // The explanation stands out while it applies and greys out like any disabled text when not.
+    const QWidget *label = child(QStringLiteral("lblRecList"));
+    const QPalette::ColorGroup drawn = label->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor expected = aType ? QApplication::palette(label).color(QPalette::Disabled, QPalette::WindowText)
+                                  : label->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(label->palette().color(drawn, QPalette::WindowText), expected);
+    EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText),
+              label->palette().color(QPalette::Active, QPalette::Highlight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, OptionsPageVariantTest,

@@ -79,7 +79,7 @@ TEST(RecordAsShownTest, appliesOptionsAndMessagesAndNothingElse)
     SetDefaultSettings(record);
     record.lngBlackOutTime = 30000;
     record.intCircuit = 5;
-    record.intMojiLimit = 1; // forbids the identification code
+    record.intMojiLimit = 1; // forbids the identification code, but kind 3 allows it
     record.strMessage(4) = QStringLiteral("ﾃｽﾄ  ");
     record.strTelNum(2) = QStringLiteral("03-1234");
     record.intTelType(2) = 3;
@@ -92,7 +92,6 @@ TEST(RecordAsShownTest, appliesOptionsAndMessagesAndNothingElse)
     expected.intMaxNarrowChars = 40;
     expected.blnFreeMessage = true;
     expected.blnKutenCode = true;
-    expected.strSikibetu.clear();
     expected.strMessage(4) = QStringLiteral("ﾃｽﾄ");
 
     NormalizeRecordAsShown(record, CharKindTable::loadDefault());

@@ -201,6 +201,31 @@ TEST_F(MainWindowTest, eachTabEnablesItsOwnPageOnly)
     }
 }
 
+TEST_F(MainWindowTest, aClickOnTheSelectedTabRunsItsRulesAgain)
+{
+    DeviceSettings record;
+    SetDefaultSettings(record, model::FType);
+    record.intTelType(1) = teltype::ToneModem;
+    record.strTelNum(1) = QStringLiteral("0312345678");
+    record.strCenter(1) = QStringLiteral("D8");
+    QString path = folder.filePath(QStringLiteral("text.ini"));
+    ASSERT_EQ(settingsfile::write(path, true, record), 0);
+    QTabBar *tabs = window().TabStrip1();
+    tabs->setCurrentIndex(1);
+    auto *periodic = window().findChild<QWidget *>(QStringLiteral("chkRegularMail"));
+    ASSERT_FALSE(periodic->isEnabled());
+
+    // Opened while the second tab is shown, the text destination does not enable the box yet.
+    kit.answerNextFile(path);
+    trigger(QStringLiteral("mnuOpenConfigFile"));
+    ASSERT_EQ(G_Settings.intTelType(1), teltype::ToneModem);
+    ASSERT_FALSE(periodic->isEnabled());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(periodic->isEnabled());
+}
+
 TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
 {
     window();
