@@ -344,7 +344,9 @@ void frmCV7F::showDiagnostics()
 
 void frmCV7F::mnuEndOfApp_Click()
 {
-    if (ConfirmSave() == -1)
+    // A question that failed itself (already reported) must not keep the program from ending.
+    bool failedUnexpectedly = false;
+    if (ConfirmSave(failedUnexpectedly) == -1 && !failedUnexpectedly)
         return;
     G_EndRequested = true;
     m_closeConfirmed = true;
@@ -355,7 +357,8 @@ void frmCV7F::closeEvent(QCloseEvent *event)
 {
     const bool confirmed = m_closeConfirmed;
     m_closeConfirmed = false;
-    if (!confirmed && ConfirmSave() == -1) {
+    bool failedUnexpectedly = false;
+    if (!confirmed && ConfirmSave(failedUnexpectedly) == -1 && !failedUnexpectedly) {
         event->ignore();
         return;
     }

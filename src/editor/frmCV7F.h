@@ -56,6 +56,9 @@ public:
     // Asks whether pending changes are to be saved: 0 go on (nothing to save, or No), 1 saved,
     // -1 stop (Cancel, or the save the user asked for did not happen).
     int ConfirmSave();
+    // The same; failedUnexpectedly tells a -1 of a run-time failure (already reported) from the
+    // user's cancel.
+    int ConfirmSave(bool &failedUnexpectedly);
     // Loads a settings file and shows it; false when it could not be loaded.
     bool OpenSettingsFile(const QString &path);
     void AddRecentFile(const QString &path);

@@ -47,6 +47,13 @@ Failure failureOf(std::exception_ptr error)
 
 int frmCV7F::ConfirmSave()
 {
+    bool failedUnexpectedly = false;
+    return ConfirmSave(failedUnexpectedly);
+}
+
+int frmCV7F::ConfirmSave(bool &failedUnexpectedly)
+{
+    failedUnexpectedly = false;
     try {
         if (!IsSettingsChanged())
             return 0;
@@ -64,6 +71,7 @@ int frmCV7F::ConfirmSave()
             return -1;
         }
     } catch (...) {
+        failedUnexpectedly = true;
         const Failure f = failureOf(std::current_exception());
         reportUnexpected(f.number, f.description);
         return -1;

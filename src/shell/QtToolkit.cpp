@@ -11,6 +11,28 @@
 
 namespace {
 
+// The wait pointer gives way to the normal one while a box or dialog waits for the user, and
+// comes back once it is gone.
+class NormalPointer
+{
+public:
+    explicit NormalPointer(bool waiting) : m_waiting(waiting)
+    {
+        if (m_waiting)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalPointer()
+    {
+        if (m_waiting)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalPointer(const NormalPointer &) = delete;
+    NormalPointer &operator=(const NormalPointer &) = delete;
+
+private:
+    bool m_waiting;
+};
+
 QString displayText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -22,8 +44,11 @@ QString displayText(QString text)
 MsgResult QtToolkit::messageBox(const QString &text, const QString &title, MsgButtons buttons,
                                 MsgIcon icon)
 {
+    const NormalPointer pointer(m_waitDepth > 0);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
+    // File names and device replies are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     switch (icon) {
     case MsgIcon::None:
@@ -80,6 +105,7 @@ MsgResult QtToolkit::messageBox(const QString &text, const QString &title, MsgBu
 
 QString QtToolkit::inputBox(const QString &prompt, const QString &title)
 {
+    const NormalPointer pointer(m_waitDepth > 0);
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), title, displayText(prompt),
                                                QLineEdit::Normal, QString(), &ok);
@@ -88,6 +114,7 @@ QString QtToolkit::inputBox(const QString &prompt, const QString &title)
 
 std::optional<QString> QtToolkit::fileDialog(const FileDialogRequest &request)
 {
+    const NormalPointer pointer(m_waitDepth > 0);
     QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

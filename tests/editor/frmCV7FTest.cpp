@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 #include "TextFile.h"
 #include "TransferProtocol.h"
+#include "VbError.h"
 #include "frmDontShow.h"
 #include "frmSendData21.h"
 
@@ -656,6 +657,57 @@ TEST_F(MainWindowTest, exitAnsweredCancelKeepsRunning)
     EXPECT_FALSE(G_EndRequested);
     EXPECT_TRUE(window().isVisible());
 }
+
+struct QuestionFailureCase
+{
+    const char *name;
+    const char *command; // nullptr: the window's own close button
+    bool ends;
+};
+
+void PrintTo(const QuestionFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QuestionFailure : public MainWindowTest, public ::testing::WithParamInterface<QuestionFailureCase>
+{
+};
+
+// The unsaved-changes question itself fails (a run-time error, reported): closing goes on after
+// the report, or the window could never be closed; the file commands stop as before.
+TEST_P(QuestionFailure, endsTheProgramOnlyWhenClosing)
+{
+    window();
+    editRecord();
+    const DeviceSettings edited = G_Settings;
+    QSignalSpy closed(&window(), &frmCV7F::closed);
+    bool failed = false;
+    kit.onMessageBox = [&failed](const ShownBox &) {
+        if (!std::exchange(failed, true))
+            throw VbError(vberr::Overflow, QStringLiteral("test"), QStringLiteral("オーバーフローしました。"));
+    };
+
+    const bool closing = GetParam().ends;
+    if (!GetParam().command)
+        window().close();
+    else
+        trigger(QString::fromLatin1(GetParam().command));
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(kit.boxes().size(), 2);
+    EXPECT_EQ(kit.boxes()[1].title, kMainTitle); // the report
+    EXPECT_TRUE(kit.boxes()[1].text.contains(QStringLiteral("frmCV7.")));
+    EXPECT_EQ(closed.count(), closing ? 1 : 0);
+    EXPECT_EQ(window().isVisible(), !closing);
+    if (!closing)
+        EXPECT_EQ(G_Settings, edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, QuestionFailure,
+                         ::testing::Values(QuestionFailureCase{"closeButton", nullptr, true},
+                                           QuestionFailureCase{"exitCommand", "mnuEndOfApp", true},
+                                           QuestionFailureCase{"newCommand", "mnuNewConfigFile", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- device and auxiliary windows ----------------------------------------------------------------
 
