@@ -3,6 +3,7 @@
 #include "OptionsRules.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,39 @@ UpDownWidget::UpDownWidget(QLineEdit *buddy, qint32 minimum, qint32 maximum, qin
     m_down = makeArrow(Qt::DownArrow, "down", -1);
     m_repeat.setSingleShot(false);
     connect(&m_repeat, &QTimer::timeout, this, &UpDownWidget::autoRepeatTick);
+    m_buddy->installEventFilter(this);
+}
+
+bool UpDownWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_buddy || !isEnabled())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int direction = key->key() == Qt::Key_Up ? +1 : key->key() == Qt::Key_Down ? -1 : 0;
+        if (direction == 0 || key->modifiers() & ~Qt::KeypadModifier)
+            return QWidget::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress) {
+            // The first press is the button going down; the keyboard's own repeats are the
+            // repeats of an arrow held.
+            if (!key->isAutoRepeat() || m_keyDirection != direction) {
+                if (m_keyDirection != 0)
+                    emit mouseUp();
+                m_keyDirection = direction;
+                emit mouseDown();
+            }
+            stepBy(direction);
+        } else if (!key->isAutoRepeat() && m_keyDirection == direction) {
+            m_keyDirection = 0;
+            emit mouseUp();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && m_keyDirection != 0) {
+        m_keyDirection = 0;
+        emit mouseUp();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 qint32 UpDownWidget::value() const

@@ -1,6 +1,7 @@
 // An up-down spinner bound to a text box: the arrows step the number shown in the text box and
 // write the result back into it, so the text box's own change handling stores the value. Holding
-// an arrow repeats the step from a timer; the step may change while the arrow is held.
+// an arrow repeats the step from a timer; the step may change while the arrow is held. The Up and
+// Down keys in the text box do what the arrows do: a key held down repeats like an arrow held.
 #pragma once
 
 #include <QTimer>
@@ -49,6 +50,7 @@ signals:
     void valueChanged(qint32 value);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // An arrow that is disabled or hidden while held is let go.
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -65,5 +67,6 @@ private:
     qint32 m_minimum;
     qint32 m_maximum;
     qint32 m_increment;
-    int m_direction = 0; // +1 or -1 while an arrow is held
+    int m_direction = 0;    // +1 or -1 while an arrow is held
+    int m_keyDirection = 0; // +1 or -1 while the Up or Down key is held
 };

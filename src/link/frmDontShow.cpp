@@ -5,6 +5,7 @@
 #include "SettingsDump.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +30,23 @@ QLabel *label(const char *name, const QString &caption, QWidget *parent)
     return l;
 }
 
+// A font whose half-width characters are exactly half as wide as its full-width ones, so that the
+// colons of the dump's labels line up: the Japanese monospaced font where the system has it.
+QFont fixedWidthFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies(
+        {QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans Mono CJK SC"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 QPlainTextEdit *textBox(const char *name, bool wrap, QWidget *parent)
 {
     auto *box = new QPlainTextEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setFont(fixedWidthFont());
     box->setReadOnly(true);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (!wrap) {

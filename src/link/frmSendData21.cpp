@@ -1,6 +1,7 @@
 #include "frmSendData21.h"
 
 #include "BottomMessageStrip.h"
+#include "ClickGuard.h"
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
 #include "Globals.h"
@@ -148,6 +149,8 @@ void frmSendData21::buildControls()
         button->setAutoDefault(false);
         button->setMinimumWidth(100);
     }
+    m_nextGuard = new ClickGuard(cmdNext);
+    m_cancelGuard = new ClickGuard(cmdCancel);
 
     pctBottomMsg = new BottomMessageStrip(this);
     shpCts = pctBottomMsg->lamp();
@@ -258,6 +261,8 @@ void frmSendData21::ShowFinish()
     cmdCancel->setText(QStringLiteral("閉じる"));
     cmdCancel->show();
     cmdNext->hide();
+    // "閉じる" now stands where "OK" stood.
+    m_cancelGuard->arm();
     pctProgress->hide();
     ShowBottomMsg(QString(), Qt::black);
 }
@@ -289,6 +294,8 @@ void frmSendData21::cmdNext_Click()
             M_Step = 3;
             cmdNext->setText(QStringLiteral("OK"));
             cmdCancel->hide();
+            // "OK" now stands where "ｷｬﾝｾﾙ" stood.
+            m_nextGuard->arm();
         }
     } else if (M_Step == 3) {
         cmdNext->setEnabled(true);
@@ -391,13 +398,44 @@ void frmSendData21::deleteIfDone()
     }
 }
 
+bool frmSendData21::pressByKey(const QKeyEvent *key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    QPushButton *button = nullptr;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // "次へ" and "OK", or "閉じる" on the closing page.
+        button = cmdNext->isVisible() ? cmdNext : cmdCancel;
+        if (button == cmdCancel && cmdCancel->text() != QStringLiteral("閉じる"))
+            button = nullptr;
+        break;
+    case Qt::Key_Escape:
+        if (cmdCancel->text() == QStringLiteral("ｷｬﾝｾﾙ"))
+            button = cmdCancel;
+        break;
+    default:
+        break;
+    }
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
 bool frmSendData21::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this &&
-        isDiagnosticsKey(static_cast<QKeyEvent *>(event))) {
-        ShowDiagnosticsWindow(this);
-        return true;
+        static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isDiagnosticsKey(key)) {
+            ShowDiagnosticsWindow(this);
+            return true;
+        }
+        // Key preview: the window's buttons answer Enter and Escape wherever the focus is.
+        if (!key->isAutoRepeat() && pressByKey(key))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

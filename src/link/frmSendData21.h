@@ -13,7 +13,9 @@
 #include <QWidget>
 
 class BottomMessageStrip;
+class ClickGuard;
 class CtsLamp;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -81,12 +83,16 @@ private:
     void cmdNext_Click();
     void cmdCancel_Click();
     void closeIfCancelled();
+    // Enter presses the page's main button, Escape its cancel button; true when one was pressed.
+    bool pressByKey(const QKeyEvent *key);
     void deleteIfDone();
     // Runs a page operation, reporting an unexpected failure; false when one happened.
     template <typename Operation> bool guarded(Operation operation);
 
     TransferOwner *m_owner = nullptr;
     TransferEngine *m_engine = nullptr;
+    ClickGuard *m_nextGuard = nullptr;
+    ClickGuard *m_cancelGuard = nullptr;
     bool m_closed = false;
     bool m_transferRunning = false;
     bool m_deleteWhenClosed = false;

@@ -5,13 +5,45 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isProcedureSymbol(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'#' || c == u'*' || c == u',' || c == u'E' || c == u'D';
+}
+
+// A character as the user can tell it apart in a message.
+QString shownCharacter(QChar c)
+{
+    if (c == u'\n' || c == u'\r')
+        return QStringLiteral("改行");
+    if (c == u' ')
+        return QStringLiteral("半角の空白");
+    if (c == u'\u3000')
+        return QStringLiteral("全角の空白");
+    if (c == u'\t' || c.category() == QChar::Other_Control)
+        return QStringLiteral("制御文字");
+    return QStringLiteral("「") + c + QStringLiteral("」");
+}
+
+} // namespace
+
 bool IsAcceptableProcedure(const QString &text)
 {
+    return text.size() <= kMaxProcedureLength && std::all_of(text.begin(), text.end(), isProcedureSymbol);
+}
+
+QString ProcedureProblem(const QString &text)
+{
+    const auto refused = std::find_if_not(text.begin(), text.end(), isProcedureSymbol);
+    if (refused != text.end())
+        return shownCharacter(*refused) +
+               QStringLiteral("は使用できません。使用できるのは半角の 0～9 * # , D E です。");
     if (text.size() > kMaxProcedureLength)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || c == u'#' || c == u'*' || c == u',' || c == u'E' || c == u'D';
-    });
+        return QStringLiteral("%1文字あります。%2文字まで入力できます。")
+            .arg(text.size())
+            .arg(kMaxProcedureLength);
+    return QString();
 }
 
 QString ProcedureStepText(const QString &step)

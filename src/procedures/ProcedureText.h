@@ -11,6 +11,9 @@ constexpr int kMaxProcedureLength = 50;
 // At most 50 characters, each one of "0"-"9", "#", "*", ",", "D" and "E" (half-width, upper
 // case); the empty string is acceptable.
 bool IsAcceptableProcedure(const QString &text);
+// Why the editor refuses the string, in one line for the user (the first character it cannot
+// take, or the length); "" when it is acceptable.
+QString ProcedureProblem(const QString &text);
 
 // One step of the parsed procedure in words: "A" + symbols -> symbols + "をダイヤル",
 // "T" + seconds -> seconds + "秒待つ", and the texts of the commands N, O, R, F, M and S.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -57,6 +58,16 @@ frmEditAnswer::frmEditAnswer(QWidget *parent)
     m_txtCmd->setToolTip(
         QStringLiteral("留守番電話センターとの送信手順の文字列です。50文字まで入力できます。"));
     m_lblCmd->setBuddy(m_txtCmd);
+    // Why a string is refused, beside the label that turns red.
+    m_lblCmdProblem = named(new QLabel(this), "lblCmdProblem");
+    m_lblCmdProblem->setTextFormat(Qt::PlainText);
+    {
+        QPalette p = m_lblCmdProblem->palette();
+        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        m_lblCmdProblem->setPalette(p);
+    }
+    // A procedure string is one line: Enter confirms, as in a one-line box.
+    m_txtCmd->installEventFilter(this);
 
     m_Label4 = named(new QLabel(QStringLiteral("手順詳細"), this), "Label4");
     m_lstCommand = named(new QListWidget(this), "lstCommand");
@@ -75,7 +86,8 @@ frmEditAnswer::frmEditAnswer(QWidget *parent)
     grid->addWidget(m_Label1, 0, 0);
     grid->addWidget(m_cmbCenter, 0, 1, 1, 2);
     grid->addWidget(m_lblInfo, 1, 0, 1, 3);
-    grid->addWidget(m_lblCmd, 2, 0, 1, 3);
+    grid->addWidget(m_lblCmd, 2, 0);
+    grid->addWidget(m_lblCmdProblem, 2, 1, 1, 2);
     grid->addWidget(m_txtCmd, 3, 0, 1, 3);
     grid->addWidget(m_Label4, 4, 0, 1, 2);
     grid->addWidget(m_Label5, 4, 2);
@@ -155,9 +167,23 @@ void frmEditAnswer::refreshView()
 
     const bool acceptable = IsAcceptableProcedure(procedure);
     m_cmdOK->setEnabled(acceptable);
+    m_lblCmdProblem->setText(ProcedureProblem(procedure));
     QPalette p = m_lblCmd->palette();
     p.setColor(QPalette::WindowText, acceptable ? palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
     m_lblCmd->setPalette(p);
+}
+
+bool frmEditAnswer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_txtCmd && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_cmdOK->isEnabled())
+                m_cmdOK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmEditAnswer::cmdOK_Click()

@@ -36,11 +36,13 @@ private:
     void txtCmd_Change();
     void cmdOK_Click();
     void refreshView();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLabel *m_Label1 = nullptr;
     QComboBox *m_cmbCenter = nullptr;
     QLabel *m_lblInfo = nullptr;
     QLabel *m_lblCmd = nullptr;
+    QLabel *m_lblCmdProblem = nullptr;
     QPlainTextEdit *m_txtCmd = nullptr;
     QLabel *m_Label4 = nullptr;
     QListWidget *m_lstCommand = nullptr;

@@ -1,8 +1,8 @@
+#include "OptionsPage.h"
+#include "CharKinds.h"
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
-#include "CharKinds.h"
-#include "OptionsPage.h"
 #include "OptsFixture.h"
 #include "RecordNormalization.h"
 #include "ScriptedToolkit.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,8 +20,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -52,8 +53,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
 
-    template <typename T = QWidget>
-    T *child(const QString &name) const
+    template <typename T = QWidget> T *child(const QString &name) const
     {
         T *widget = page->findChild<T *>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();
@@ -74,7 +74,8 @@ protected:
     void selectEntry(int row)
     {
         auto *list = child<QListWidget>(QStringLiteral("lstRecNumber"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
 
     void typeInto(const QString &name, const QString &text)
@@ -94,7 +95,10 @@ protected:
         return entries;
     }
 
-    QStringList recNumbers() const { return {G_Settings.strRecNumber.begin(), G_Settings.strRecNumber.end()}; }
+    QStringList recNumbers() const
+    {
+        return {G_Settings.strRecNumber.begin(), G_Settings.strRecNumber.end()};
+    }
 
     TestFolder folder;
     ScriptedToolkit kit;
@@ -136,15 +140,17 @@ TEST_P(OptionsPageVariantTest, lineTypeForATypeIncomingCallsForFType)
     // The explanation stands out while it applies and greys out like any disabled text when not.
     const QWidget *label = child(QStringLiteral("lblRecList"));
     const QPalette::ColorGroup drawn = label->isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QColor expected = aType ? QApplication::palette(label).color(QPalette::Disabled, QPalette::WindowText)
-                                  : label->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor expected = aType
+                                ? QApplication::palette(label).color(QPalette::Disabled, QPalette::WindowText)
+                                : label->palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(label->palette().color(drawn, QPalette::WindowText), expected);
     EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText),
               label->palette().color(QPalette::Active, QPalette::Highlight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, OptionsPageVariantTest,
-                         ::testing::Values(VariantCase{"aType", model::AType}, VariantCase{"fType", model::FType}),
+                         ::testing::Values(VariantCase{"aType", model::AType},
+                                           VariantCase{"fType", model::FType}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(OptionsPageTest, sixAcceptedNumbersFillTheListUntilOneIsDeleted)
@@ -162,8 +168,8 @@ TEST_F(OptionsPageTest, sixAcceptedNumbersFillTheListUntilOneIsDeleted)
     EXPECT_FALSE(enabled(QStringLiteral("cmdAdd")));
 
     click(QStringLiteral("cmdDelete"));
-    EXPECT_EQ(recNumbers(), QStringList({"09000000001", "09000000002", "09000000004", "09000000005",
-                                         "09000000006", ""}));
+    EXPECT_EQ(recNumbers(),
+              QStringList({"09000000001", "09000000002", "09000000004", "09000000005", "09000000006", ""}));
     EXPECT_EQ(listEntries(), recNumbers().mid(0, 5));
     EXPECT_TRUE(enabled(QStringLiteral("cmdAdd")));
 }
@@ -300,7 +306,8 @@ TEST_P(OptionsPageTypingTest, typedTextStoresItsLeadingNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, OptionsPageTypingTest,
-                         ::testing::Values(TypedCase{"txtCT(2)", u"12abc", 12}, TypedCase{"txtCT(4)", u"abc", 0},
+                         ::testing::Values(TypedCase{"txtCT(2)", u"12abc", 12},
+                                           TypedCase{"txtCT(4)", u"abc", 0},
                                            TypedCase{"txtCT(1)", u"900000", 900000},
                                            TypedCase{"txtRegularTime", u"48h", 48},
                                            TypedCase{"txtRegularTime", u"99999", 32767}));
@@ -330,6 +337,43 @@ TEST_F(OptionsPageTest, holdingAJudgeTimeArrowAccelerates)
     QTest::mouseClick(spinner->downButton(), Qt::LeftButton);
     EXPECT_EQ(G_Settings.lngCT(1), 12100);
     EXPECT_EQ(G_Settings.lngCT(2), 700);
+}
+
+// The Up and Down keys in the box are the arrows: a key held down (the keyboard repeating it)
+// accelerates as an arrow held, and letting it go returns to the base step.
+TEST_F(OptionsPageTest, upAndDownKeysStepTheBoxAsTheArrowsDo)
+{
+    G_Settings.lngCT(3) = 200;
+    G_Settings.intRegularTime = 24;
+    G_Settings.blnRegularMail = true;
+    showPage();
+    auto *box = child<QLineEdit>(QStringLiteral("txtCT(3)"));
+    const auto key = [box](QEvent::Type type, Qt::Key which, bool repeat) {
+        QKeyEvent event(type, which, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(box, &event);
+    };
+
+    key(QEvent::KeyPress, Qt::Key_Up, false);
+    for (int repeat = 1; repeat < 20; ++repeat)
+        key(QEvent::KeyPress, Qt::Key_Up, true);
+    EXPECT_EQ(G_Settings.lngCT(3), 2200);
+    for (int repeat = 0; repeat < 20; ++repeat)
+        key(QEvent::KeyPress, Qt::Key_Up, true);
+    EXPECT_EQ(G_Settings.lngCT(3), 12200);
+    key(QEvent::KeyRelease, Qt::Key_Up, false);
+    EXPECT_EQ(box->text(), QStringLiteral("12200"));
+
+    key(QEvent::KeyPress, Qt::Key_Down, false);
+    key(QEvent::KeyRelease, Qt::Key_Down, false);
+    EXPECT_EQ(G_Settings.lngCT(3), 12100);
+
+    // The periodic report's hours, and the bounds of the range.
+    auto *hours = child<QLineEdit>(QStringLiteral("txtRegularTime"));
+    QTest::keyClick(hours, Qt::Key_Down);
+    EXPECT_EQ(G_Settings.intRegularTime, 23);
+    hours->setText(QStringLiteral("120"));
+    QTest::keyClick(hours, Qt::Key_Up);
+    EXPECT_EQ(G_Settings.intRegularTime, 120);
 }
 
 TEST_F(OptionsPageTest, judgeTimeArrowsStayWithinTheirRange)
@@ -410,14 +454,15 @@ TEST_P(OptionsPageClickTest, clickStoresItsFieldAndRefreshesAsDue)
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, OptionsPageClickTest,
-    ::testing::Values(ClickCase{"chkWakeUpTime", model::FType, [](auto &r) { r.blnWakeUpTime = true; }, true},
-                      ClickCase{"chkRegularMail", model::FType, [](auto &r) { r.blnRegularMail = true; }, true},
-                      ClickCase{"chkEachOffCall", model::AType, [](auto &r) { r.blnEachOffCall = true; }, true},
-                      ClickCase{"chkAllOffCall", model::FType, [](auto &r) { r.blnAllOffCall = true; }, true},
-                      ClickCase{"chkReceive", model::FType, [](auto &r) { r.blnReceive = false; }, true},
-                      ClickCase{"chkInputType(3)", model::FType, [](auto &r) { r.intInputType(3) = 1; }, false},
-                      ClickCase{"optCircuit(0)", model::AType, [](auto &r) { r.intCircuit = 0; }, false},
-                      ClickCase{"optCircuit(2)", model::AType, [](auto &r) { r.intCircuit = 2; }, false}),
+    ::testing::Values(
+        ClickCase{"chkWakeUpTime", model::FType, [](auto &r) { r.blnWakeUpTime = true; }, true},
+        ClickCase{"chkRegularMail", model::FType, [](auto &r) { r.blnRegularMail = true; }, true},
+        ClickCase{"chkEachOffCall", model::AType, [](auto &r) { r.blnEachOffCall = true; }, true},
+        ClickCase{"chkAllOffCall", model::FType, [](auto &r) { r.blnAllOffCall = true; }, true},
+        ClickCase{"chkReceive", model::FType, [](auto &r) { r.blnReceive = false; }, true},
+        ClickCase{"chkInputType(3)", model::FType, [](auto &r) { r.intInputType(3) = 1; }, false},
+        ClickCase{"optCircuit(0)", model::AType, [](auto &r) { r.intCircuit = 0; }, false},
+        ClickCase{"optCircuit(2)", model::AType, [](auto &r) { r.intCircuit = 2; }, false}),
     [](const auto &info) {
         std::string name = info.param.control;
         std::erase_if(name, [](char c) { return c == '(' || c == ')'; });

@@ -227,6 +227,24 @@ TEST_F(MainWindowTest, aClickOnTheSelectedTabRunsItsRulesAgain)
     EXPECT_TRUE(periodic->isEnabled());
 }
 
+// The pages place their groups for the window's designed size: the window never gets smaller than
+// that, so no window manager can push the groups over one another.
+TEST_F(MainWindowTest, theWindowCannotBeMadeSmallerThanItsDesignedLayout)
+{
+    frmCV7F &w = window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize designed = w.size();
+    EXPECT_EQ(w.minimumSize(), designed);
+    for (int tab : {0, 1}) {
+        w.TabStrip1()->setCurrentIndex(tab);
+        EXPECT_GE(w.Picture1(tab)->width(), w.Picture1(tab)->minimumSizeHint().width());
+        EXPECT_GE(w.Picture1(tab)->height(), w.Picture1(tab)->minimumSizeHint().height());
+    }
+    w.resize(designed.width() / 2, designed.height() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), designed);
+}
+
 TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
 {
     window();
@@ -685,7 +703,8 @@ TEST_P(QuestionFailure, endsTheProgramOnlyWhenClosing)
     bool failed = false;
     kit.onMessageBox = [&failed](const ShownBox &) {
         if (!std::exchange(failed, true))
-            throw VbError(vberr::Overflow, QStringLiteral("test"), QStringLiteral("オーバーフローしました。"));
+            throw VbError(vberr::Overflow, QStringLiteral("test"),
+                          QStringLiteral("オーバーフローしました。"));
     };
 
     const bool closing = GetParam().ends;

@@ -145,6 +145,24 @@ TEST_F(frmDontShowTest, aRecordThatCannotBeBuiltIsReportedOncePerRecordState)
     EXPECT_FALSE(window->isVisible());
 }
 
+// The dump mixes full-width labels with half-width colons and digits: in a font whose half-width
+// characters take half a full-width one, its columns line up.
+TEST_F(frmDontShowTest, theTextBoxesUseAFixedWidthFont)
+{
+    for (const char *name : {"txtSendValue", "txtComuniStatus", "txtLog"}) {
+        const QFontMetrics metrics(control<QPlainTextEdit>(name)->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1")),
+                  metrics.horizontalAdvance(QStringLiteral(":")))
+            << name;
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("設")),
+                  2 * metrics.horizontalAdvance(QStringLiteral("1")))
+            << name;
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("　")),
+                  metrics.horizontalAdvance(QStringLiteral("：")))
+            << name;
+    }
+}
+
 TEST_F(frmDontShowTest, theVoiceGraphDrawsEachSlotsShareOfTheHeight)
 {
     std::array<quint8, 4097> image{};

@@ -2,6 +2,7 @@
 // simulator at the other end of the cable.
 #include "frmSendData21.h"
 #include "BottomMessageStrip.h"
+#include "ClickGuard.h"
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
 #include "DeviceSettings.h"
@@ -242,6 +243,64 @@ TEST_F(WizardTest, aWriteWalksFromStep1ToTheClosingPageAndHandsBackToTheOwner)
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
     EXPECT_TRUE(wizardGone());
+}
+
+// Enter presses the page's main button and Escape its cancel button, wherever the focus is.
+TEST_F(WizardTest, theKeyboardWalksTheWizardAsTheButtonsDo)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Return);
+    ASSERT_EQ(w.M_Step, 3) << w.lblStepMsg->text().toStdString();
+    EXPECT_EQ(w.cmdNext->text(), QStringLiteral("OK"));
+    // STEP 3 has no cancel button to press.
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Escape);
+    EXPECT_EQ(w.M_Step, 3);
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("転送終了後の確認"));
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Escape);
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Return);
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_TRUE(wizardGone());
+}
+
+TEST_F(WizardTest, escapeCancelsOnStep1)
+{
+    frmSendData21 &w = openWizard(false);
+    QTest::keyClick(w.lblStepMsg, Qt::Key_Escape);
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+    EXPECT_TRUE(wizardGone());
+}
+
+// A click the window takes in just after the transfer ended was meant for "ｷｬﾝｾﾙ", which stood
+// where "OK" now stands: the new button ignores the mouse for a moment, then works as usual.
+TEST_F(WizardTest, aButtonThatAppearsUnderThePointerIgnoresAClickAtThatMoment)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3);
+
+    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    EXPECT_EQ(w.M_Step, 3);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 3"));
+
+    QTest::qWait(ClickGuard::kGuardMs + 100);
+    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("転送終了後の確認"));
+    // "閉じる" took the place of "OK" in turn.
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(owner.calls.isEmpty());
+    QTest::qWait(ClickGuard::kGuardMs + 100);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
 }
 
 TEST_F(WizardTest, aReadWithDetectionAdoptsTheVariantOfTheConnectedDevice)

@@ -16,7 +16,10 @@ struct AcceptCase
     const char *label;
     QString text;
     bool acceptable;
+    QString problem; // what the editor says next to a refused string
 };
+
+const QString kAllowed = QStringLiteral("は使用できません。使用できるのは半角の 0～9 * # , D E です。");
 
 class AcceptableProcedure : public ::testing::TestWithParam<AcceptCase>
 {
@@ -29,21 +32,27 @@ const QString kFiftyValid = QStringLiteral("0123456789*#,DE").repeated(4).left(5
 TEST_P(AcceptableProcedure, judgesLengthAndCharacters)
 {
     EXPECT_EQ(IsAcceptableProcedure(GetParam().text), GetParam().acceptable) << GetParam().label;
+    EXPECT_EQ(ProcedureProblem(GetParam().text), GetParam().problem) << GetParam().label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AcceptableProcedure,
-                         ::testing::Values(AcceptCase{"empty", QString(), true},
-                                           AcceptCase{"every allowed symbol",
-                                                      QStringLiteral("0123456789#*,DE"), true},
-                                           AcceptCase{"50 characters", kFiftyValid, true},
-                                           AcceptCase{"51 characters", kFiftyValid + QLatin1Char('0'), false},
-                                           AcceptCase{"lower-case d", QStringLiteral("D5d0"), false},
-                                           AcceptCase{"another letter", QStringLiteral("D5A"), false},
-                                           AcceptCase{"full-width digit", QStringLiteral("D5０"), false},
-                                           AcceptCase{"full-width D", QStringLiteral("Ｄ9"), false},
-                                           AcceptCase{"hyphen", QStringLiteral("03-1234"), false},
-                                           AcceptCase{"blank", QStringLiteral("D5 D8"), false},
-                                           AcceptCase{"line break", QStringLiteral("D5\nD8"), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptableProcedure,
+    ::testing::Values(
+        AcceptCase{"empty", QString(), true, QString()},
+        AcceptCase{"every allowed symbol", QStringLiteral("0123456789#*,DE"), true, QString()},
+        AcceptCase{"50 characters", kFiftyValid, true, QString()},
+        AcceptCase{"51 characters", kFiftyValid + QLatin1Char('0'), false,
+                   QStringLiteral("51文字あります。50文字まで入力できます。")},
+        AcceptCase{"lower-case d", QStringLiteral("D5d0"), false, QStringLiteral("「d」") + kAllowed},
+        AcceptCase{"another letter", QStringLiteral("D5A"), false, QStringLiteral("「A」") + kAllowed},
+        AcceptCase{"full-width digit", QStringLiteral("D5０"), false, QStringLiteral("「０」") + kAllowed},
+        AcceptCase{"full-width D", QStringLiteral("Ｄ9"), false, QStringLiteral("「Ｄ」") + kAllowed},
+        AcceptCase{"hyphen", QStringLiteral("03-1234"), false, QStringLiteral("「-」") + kAllowed},
+        AcceptCase{"blank", QStringLiteral("D5 D8"), false, QStringLiteral("半角の空白") + kAllowed},
+        AcceptCase{"line break", QStringLiteral("D5\nD8"), false, QStringLiteral("改行") + kAllowed},
+        // The character is named before the length.
+        AcceptCase{"long and wrong", kFiftyValid + QLatin1Char('x'), false,
+                   QStringLiteral("「x」") + kAllowed}));
 
 namespace {
 

@@ -163,8 +163,14 @@ TEST_P(frmEditAnswerRejects, unacceptableCharacterDisablesOkAndTurnsLabelRed)
 
     EXPECT_FALSE(cmdOK()->isEnabled()) << GetParam().label;
     EXPECT_EQ(lblCmdColor(), QColor(255, 0, 0)) << GetParam().label;
-    // Nothing is refused: the text stays as typed.
+    // Nothing is refused: the text stays as typed, and the reason stands next to the label.
     EXPECT_EQ(txtCmd()->toPlainText(), QStringLiteral("D5") + GetParam().typed);
+    auto *problem = dialog.findChild<QLabel *>(QStringLiteral("lblCmdProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->text().endsWith(
+        QStringLiteral("は使用できません。使用できるのは半角の 0～9 * # , D E です。")))
+        << problem->text().toStdString();
+    EXPECT_TRUE(problem->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, frmEditAnswerRejects,
@@ -172,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, frmEditAnswerRejects,
                                            RejectCase{"lower-case d", QStringLiteral("d8")},
                                            RejectCase{"full-width digit", QStringLiteral("０")},
                                            RejectCase{"hyphen", QStringLiteral("-")}));
+
+// A procedure string is one line: Enter confirms instead of breaking it, and does nothing while
+// the string is refused.
+TEST_F(frmEditAnswerTest, enterInTheTextConfirmsAnAcceptableString)
+{
+    dialog.show();
+    openFor(QStringLiteral("D5"));
+    typeText(QStringLiteral("A"));
+    QTest::keyClick(txtCmd(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.Result);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(txtCmd()->toPlainText(), QStringLiteral("D5A"));
+
+    QTest::keyClick(txtCmd(), Qt::Key_Backspace);
+    EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("lblCmdProblem"))->text().isEmpty());
+    QTest::keyClick(txtCmd(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.Result);
+    EXPECT_EQ(dialog.UserCmdString, QStringLiteral("D5"));
+    EXPECT_FALSE(dialog.isVisible());
+}
 
 TEST_F(frmEditAnswerTest, editedUserStringSurvivesSwitchingToAServiceAndBack)
 {
