@@ -3,8 +3,11 @@
 # Extra package names may be passed as arguments (the fuzz build passes clang).
 set -euo pipefail
 
+# The second line is for the package and its checks: dpkg-dev and file compute the package's
+# dependencies from the binaries, the others validate what the desktop and the archive read.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-          qt6-qpa-plugins libgtest-dev fonts-noto-cjk "$@")
+          qt6-qpa-plugins libgtest-dev fonts-noto-cjk
+          dpkg-dev file desktop-file-utils appstream lintian "$@")
 
 missing=()
 for p in "${packages[@]}"; do

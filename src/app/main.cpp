@@ -6,12 +6,15 @@
 #include "frmDontShow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Ties the windows to the installed desktop entry and its icon (Wayland's application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.corvane.cv7f"));
     // The program ends when the main window closes, not when no window is visible: the main
     // window is hidden while the wizard or the line monitor is open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -31,8 +34,14 @@ int main(int argc, char *argv[])
     steps.loadDiagnosticsWindow = [&] { diagnostics = std::make_unique<frmDontShow>(); };
 
     int status = 1;
-    if (RunStartup(steps) == StartupResult::Started)
+    if (RunStartup(steps) == StartupResult::Started) {
+        // A settings file named on the command line (the desktop entry passes the file opened
+        // with the program) is opened as the file dialog would open it.
+        const QStringList files = QApplication::arguments().mid(1);
+        if (!files.isEmpty())
+            mainWindow->openChosenFile(QFileInfo(files.first()).absoluteFilePath());
         status = app.exec();
+    }
     diagnostics.reset();
     mainWindow.reset();
     setToolkit(nullptr);

@@ -61,6 +61,9 @@ public:
     int ConfirmSave(bool &failedUnexpectedly);
     // Loads a settings file and shows it; false when it could not be loaded.
     bool OpenSettingsFile(const QString &path);
+    // Opens a file the user named (file dialog, recent entry, command line) and shows it; a file
+    // that cannot be opened is reported.
+    void openChosenFile(const QString &path);
     void AddRecentFile(const QString &path);
     void ShowRecentFiles();
 
@@ -116,7 +119,6 @@ private:
     bool saveFileAs();
     bool writeFile(QString path, bool overwrite);
     FileDialogRequest fileDialogRequest(bool save) const;
-    void openChosenFile(const QString &path);
     void reportUnexpected(qint32 number, const QString &description);
 
     QFrame *m_Label4 = nullptr;

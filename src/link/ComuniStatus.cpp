@@ -48,7 +48,7 @@ void DetachDiagnosticsSink(DiagnosticsSink *sink)
 
 QString TransferLogPath()
 {
-    return ProgramFilePath(QStringLiteral("転送LOG.TXT"));
+    return WritableFilePath(QStringLiteral("転送LOG.TXT"));
 }
 
 QString ComuniStatusLine(const QString &title, const QString &comment)

@@ -205,7 +205,7 @@ template <typename Operation> bool frmSendData21::guarded(Operation operation)
 
 void frmSendData21::showPicture(const QString &fileName)
 {
-    imgPctView->setPixmap(QPixmap(ProgramFilePath(fileName)));
+    imgPctView->setPixmap(QPixmap(DataFilePath(fileName)));
 }
 
 void frmSendData21::ShowStep1()

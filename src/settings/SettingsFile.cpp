@@ -172,7 +172,7 @@ QString sectionName()
 
 QString backupPath()
 {
-    return ProgramFilePath(QStringLiteral("backup.ini"));
+    return WritableFilePath(QStringLiteral("backup.ini"));
 }
 
 int read(const QString &path, qint16 currentModel, DeviceSettings &out)

@@ -10,7 +10,7 @@ namespace settingsfile {
 
 // The section that holds the record.
 QString sectionName();
-// "backup.ini" in the program folder.
+// "backup.ini" in the folder the program writes to (see WritableFolder).
 QString backupPath();
 
 // Reads the file at path into out; keys missing from the file keep their defaults for the model

@@ -5,6 +5,8 @@
 #include "SysLog.h"
 #include "Toolkit.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kStartupTitle = QStringLiteral("プログラム起動エラー");
@@ -20,11 +22,26 @@ void failStartup(const QString &logText, const QString &boxText)
 
 } // namespace
 
+bool PrepareWritableFolder()
+{
+    if (EnsureWritableFolder())
+        return true;
+    MsgBox(QStringLiteral("データを保存するフォルダを作成できません。\r\n") +
+               QDir::toNativeSeparators(WritableFolder()) +
+               QStringLiteral("\r\nフォルダの場所と書き込みの権限を確認して下さい。"),
+           kStartupTitle, MsgButtons::Ok, MsgIcon::None);
+    return false;
+}
+
 StartupResult RunStartup(const StartupSteps &steps)
 {
     G_EndRequested = false;
-    toolkit().setWaitCursor(true);
     G_SettingsPath.clear();
+    if (!PrepareWritableFolder()) {
+        G_EndRequested = true;
+        return StartupResult::NoWritableFolder;
+    }
+    toolkit().setWaitCursor(true);
 
     if (!FileExists(GetDefaultCfgPath())) {
         failStartup(QStringLiteral("設定ファイルが見つかりません。"),
@@ -42,7 +59,7 @@ StartupResult RunStartup(const StartupSteps &steps)
     }
 
     for (const char *name : {"Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
-        if (!FileExists(ProgramFilePath(QString::fromLatin1(name)))) {
+        if (!FileExists(DataFilePath(QString::fromLatin1(name)))) {
             failStartup(QStringLiteral("転送説明用ファイルが見つかりません。"),
                         QStringLiteral("転送説明用ファイルが見つかりません。"));
             return StartupResult::MissingPictures;

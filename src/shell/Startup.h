@@ -16,7 +16,19 @@ struct StartupSteps
     std::function<void()> loadDiagnosticsWindow;
 };
 
-enum class StartupResult { Started, MissingDefaultCfg, MissingPictures, BadDefaultCfg };
+enum class StartupResult
+{
+    Started,
+    NoWritableFolder,
+    MissingDefaultCfg,
+    MissingPictures,
+    BadDefaultCfg
+};
+
+// Creates the folder the program writes to when it is missing (the per-user folder of an
+// installed program, on first use). When it cannot be created the start-up error naming the
+// folder is shown and false is returned; nothing is logged, as the log lives in that folder.
+bool PrepareWritableFolder();
 
 // Runs the start-up steps in order. On a failure the log line and the box have been written and
 // shown; the caller ends the process with a non-zero status and opens no window.

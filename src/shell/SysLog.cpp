@@ -22,7 +22,7 @@ QDateTime LogNow()
 
 QString GetSysLogPath()
 {
-    return ProgramFilePath(QStringLiteral("SYSTEM.LOG"));
+    return WritableFilePath(QStringLiteral("SYSTEM.LOG"));
 }
 
 void WriteSysLogMsg(const QString &text)

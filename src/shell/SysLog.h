@@ -1,4 +1,4 @@
-// SYSTEM.LOG in the program folder, the error reports built on it, and the last Win32 error.
+// SYSTEM.LOG in the folder the program writes to, the error reports built on it, and the last Win32 error.
 #pragma once
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ void ReportError(qint32 code, const QString &description, const QString &locatio
 // Logs the error only.
 void LogError(qint32 code, const QString &description, const QString &location, qint32 line);
 
-// <program folder>/SYSTEM.LOG
+// <writable folder>/SYSTEM.LOG (see WritableFolder)
 QString GetSysLogPath();
 
 // Stores the calling thread's last Win32 error in G_LastError and its text in G_LastErrorText.

@@ -1,17 +1,12 @@
 #include "frmAbout.h"
 
 #include "Globals.h"
+#include "Version.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kMajor = 1;
-constexpr int kMinor = 0;
-constexpr int kRevision = 1;
-} // namespace
 
 frmAbout::frmAbout(QWidget *mainWindow)
     // Not a child of the main window: disabling the main window would disable it too.
@@ -59,7 +54,10 @@ frmAbout::~frmAbout()
 
 QString frmAbout::versionText()
 {
-    return QStringLiteral("Version %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(version::kMajor)
+        .arg(version::kMinor)
+        .arg(version::kRevision);
 }
 
 void frmAbout::restoreMainWindow()

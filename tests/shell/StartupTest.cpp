@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +105,36 @@ TEST_F(StartupTest, aMalformedDefaultCfgEndsWithoutAWindow)
     ASSERT_EQ(kit.boxes().size(), 1);
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("プログラム起動エラー"));
     EXPECT_TRUE(G_EndRequested);
+}
+
+TEST_F(StartupTest, aWritableFolderThatCannotBeCreatedEndsFirstNamingIt)
+{
+    installAll();
+    folder.writeBytes(QStringLiteral("plain"), "x");
+    const QString blocked = folder.filePath(QStringLiteral("plain/cv7f"));
+    SetProgramFolder(blocked);
+
+    EXPECT_EQ(RunStartup(steps), StartupResult::NoWritableFolder);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(G_EndRequested);
+    EXPECT_FALSE(kit.waitCursorOn());
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("プログラム起動エラー"));
+    EXPECT_EQ(kit.boxes()[0].text,
+              QStringLiteral("データを保存するフォルダを作成できません。\r\n") + blocked +
+                  QStringLiteral("\r\nフォルダの場所と書き込みの権限を確認して下さい。"));
+}
+
+TEST_F(StartupTest, aMissingWritableFolderIsCreatedAndTheLogGoesThere)
+{
+    const QString fresh = folder.filePath(QStringLiteral("home/.local/share/cv7f"));
+    SetProgramFolder(fresh);
+
+    EXPECT_EQ(RunStartup(steps), StartupResult::MissingDefaultCfg);
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("/SYSTEM.LOG")));
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(kit.boxes()[0].text.startsWith(QStringLiteral("コード変換用ファイルが見つかりません。")));
 }
 
 TEST(ProgramFolder, prefsPathIsNamedAfterTheProgram)

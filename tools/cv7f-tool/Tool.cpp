@@ -13,6 +13,7 @@
 #include "ToolStartup.h"
 #include "ValidateCommand.h"
 #include "VbError.h"
+#include "Version.h"
 
 #include <QFileInfo>
 
@@ -53,7 +54,10 @@ QString helpText(const std::vector<std::unique_ptr<Command>> &commands)
     text += QStringLiteral("  help [コマンド]\n      この説明、またはコマンドの説明を表示します。\n\n"
                            "共通オプション:\n"
                            "  --program-folder フォルダ  DEFAULT.CFG、cv7f.CFG、ログをこのフォルダで使う"
-                           "（省略時は cv7f-tool のあるフォルダ）\n\n"
+                           "（省略時は cv7f-tool のあるフォルダ。インストールしたときは DEFAULT.CFG を"
+                           "インストール先の share/cv7f から読み、cv7f.CFG とログは利用者ごとのフォルダ"
+                           " ~/.local/share/cv7f に置く）\n"
+                           "  --version                 バージョンを表示します。\n\n"
                            "終了コード:\n"
                            "  0  終了\n"
                            "  1  拒否された、または失敗した（理由は標準エラー出力）\n"
@@ -119,6 +123,10 @@ int RunTool(const QStringList &arguments)
     if (args.isEmpty())
         return usageError(QStringLiteral("コマンドを指定して下さい。"));
     const QString first = args.first();
+    if (first == QLatin1String("--version")) {
+        console::out(QStringLiteral("cv7f-tool ") + QString::fromLatin1(version::kText));
+        return exitstatus::Done;
+    }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         if (first == QLatin1String("help") && args.size() >= 2) {
             if (Command *command = findCommand(commands, args.at(1))) {

@@ -5,7 +5,8 @@
 
 // Runs the command line (arguments[0] is the program) and returns the exit status.
 //   cv7f-tool [--program-folder DIR] COMMAND [ARGUMENTS...]
-//   cv7f-tool --help | help [COMMAND]
+//   cv7f-tool --help | help [COMMAND] | --version
 // --program-folder takes DEFAULT.CFG, the preferences and the logs from DIR instead of the
-// executable's folder, as for another installation.
+// executable's folder (or, installed, the installation's data and the per-user folder), as for
+// another installation.
 int RunTool(const QStringList &arguments);

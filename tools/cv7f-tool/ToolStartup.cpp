@@ -3,6 +3,7 @@
 #include "CodeTables.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "Startup.h"
 #include "SysLog.h"
 #include "Toolkit.h"
 
@@ -24,6 +25,8 @@ bool StartTool()
 {
     G_SettingsPath.clear();
     G_ModelType = model::FType;
+    if (!PrepareWritableFolder())
+        return false;
     if (!FileExists(GetDefaultCfgPath())) {
         failStart(QStringLiteral("設定ファイルが見つかりません。"),
                   QStringLiteral("コード変換用ファイルが見つかりません。"));

@@ -1,0 +1,183 @@
+// Where the program reads its data and writes its files: the portable folder, an installation
+// with its data in share/cv7f, and the per-user folder.
+#include "ProgramFolder.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const FolderLayout &layout, std::ostream *os)
+{
+    *os << "{data " << layout.dataFolder.toStdString() << ", writable " << layout.writableFolder.toStdString()
+        << '}';
+}
+
+namespace {
+
+// Sets an environment variable (or removes it) for one test and puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::optional<QString> &value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qEnvironmentVariable(name);
+        if (value)
+            qputenv(name, value->toUtf8());
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            qputenv(m_name, m_old->toUtf8());
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<QString> m_old;
+};
+
+// What lies around the executable's folder <root>/bin.
+struct LayoutCase
+{
+    const char *name;
+    bool defaultCfgInBin;
+    // "dir": share/cv7f is a folder; "file": a file of that name; nullptr: nothing there.
+    const char *shareEntry;
+    bool binWritable;
+    // "bin", "share" or "user"
+    const char *data;
+    const char *writable;
+};
+
+class FolderLayoutTest : public ::testing::TestWithParam<LayoutCase>
+{
+protected:
+    QString place(const char *which) const
+    {
+        const QString key = QString::fromLatin1(which);
+        if (key == QLatin1String("bin"))
+            return root.filePath(QStringLiteral("bin"));
+        if (key == QLatin1String("share"))
+            return root.filePath(QStringLiteral("share/cv7f"));
+        return user;
+    }
+
+    QTemporaryDir root;
+    const QString user = QStringLiteral("/home/someone/.local/share/cv7f");
+};
+
+TEST_P(FolderLayoutTest, choosesTheDataAndWritableFolders)
+{
+    const LayoutCase &c = GetParam();
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("bin")));
+    if (c.defaultCfgInBin) {
+        QFile cfg(root.filePath(QStringLiteral("bin/DEFAULT.CFG")));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    }
+    if (c.shareEntry && QByteArray(c.shareEntry) == "dir") {
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("share/cv7f")));
+    } else if (c.shareEntry) {
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("share")));
+        QFile file(root.filePath(QStringLiteral("share/cv7f")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // The executable's folder as applicationDirPath gives it, with no trailing separator; a
+    // trailing one must not change the answer.
+    for (const QString &bin : {root.filePath(QStringLiteral("bin")), root.filePath(QStringLiteral("bin/"))}) {
+        const FolderLayout layout = ResolveFolderLayout(bin, c.binWritable, user);
+        EXPECT_EQ(layout.dataFolder, place(c.data)) << bin.toStdString();
+        EXPECT_EQ(layout.writableFolder, place(c.writable)) << bin.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FolderLayoutTest,
+    ::testing::Values(LayoutCase{"portable", true, nullptr, true, "bin", "bin"},
+                      LayoutCase{"portableBesideAnInstallation", true, "dir", true, "bin", "bin"},
+                      LayoutCase{"portableReadOnly", true, nullptr, false, "bin", "user"},
+                      LayoutCase{"installed", false, "dir", false, "share", "user"},
+                      LayoutCase{"installedInAWritableFolder", false, "dir", true, "share", "user"},
+                      LayoutCase{"nothingInstalled", false, nullptr, true, "bin", "bin"},
+                      LayoutCase{"shareEntryIsAFile", false, "file", true, "bin", "bin"}),
+    [](const ::testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+
+TEST(FolderLayout, aFolderNamedDefaultCfgDoesNotMakeAPortableFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin/DEFAULT.CFG")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("share/cv7f")));
+    const FolderLayout layout =
+        ResolveFolderLayout(root.filePath(QStringLiteral("bin")), true, QStringLiteral("/u"));
+    EXPECT_EQ(layout, (FolderLayout{root.filePath(QStringLiteral("share/cv7f")), QStringLiteral("/u")}));
+}
+
+struct UserFolderCase
+{
+    const char *name;
+    std::optional<QString> xdgDataHome;
+    QString expected; // relative to HOME when it does not start with '/'
+};
+
+TEST(UserDataFolder, followsXdgDataHomeElseHome)
+{
+    const QString home = QStringLiteral("/tmp/cv7f-test-home");
+    const ScopedEnv homeEnv("HOME", home);
+    const UserFolderCase cases[] = {
+        {"unset", std::nullopt, home + QStringLiteral("/.local/share/cv7f")},
+        {"set", QStringLiteral("/srv/data"), QStringLiteral("/srv/data/cv7f")},
+        // A relative XDG_DATA_HOME is invalid and ignored.
+        {"relative", QStringLiteral("data"), home + QStringLiteral("/.local/share/cv7f")},
+    };
+    for (const UserFolderCase &c : cases) {
+        const ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
+        EXPECT_EQ(UserDataFolder(), c.expected) << c.name;
+    }
+}
+
+TEST(ProgramFolderOverride, isBothTheDataAndTheWritableFolder)
+{
+    TestFolder folder;
+    EXPECT_EQ(CurrentFolderLayout(), (FolderLayout{folder.path(), folder.path()}));
+    EXPECT_EQ(DataFilePath(QStringLiteral("Step1.bmp")), folder.filePath(QStringLiteral("Step1.bmp")));
+    EXPECT_EQ(WritableFilePath(QStringLiteral("backup.ini")), folder.filePath(QStringLiteral("backup.ini")));
+    EXPECT_EQ(WritableFolder(), folder.path());
+}
+
+TEST(EnsureWritableFolder, createsAMissingFolderWithItsParents)
+{
+    TestFolder folder;
+    const QString nested = folder.filePath(QStringLiteral("a/b/cv7f"));
+    SetProgramFolder(nested);
+    EXPECT_TRUE(EnsureWritableFolder());
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    EXPECT_TRUE(EnsureWritableFolder()) << "an existing folder is fine";
+}
+
+TEST(EnsureWritableFolder, failsWhereAFileStandsInTheWay)
+{
+    TestFolder folder;
+    folder.writeBytes(QStringLiteral("plain"), "x");
+    SetProgramFolder(folder.filePath(QStringLiteral("plain/cv7f")));
+    EXPECT_FALSE(EnsureWritableFolder());
+    SetProgramFolder(folder.filePath(QStringLiteral("plain")));
+    EXPECT_FALSE(EnsureWritableFolder()) << "a file is no folder";
+}
+
+} // namespace
