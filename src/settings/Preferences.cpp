@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "Cls_Ini.h"
+#include "Cp932.h"
 #include "ProgramFolder.h"
 
 #include <functional>
@@ -118,6 +119,8 @@ bool saveRecentFiles(const QString &prefsPath, const CStringList &list)
 
 void addRecentFile(CStringList &list, const QString &path)
 {
+    if (cp932::decode(cp932::encode(path)) != path)
+        return;
     for (qint32 i = list.IndexOf(path); i >= 0; i = list.IndexOf(path))
         list.Delete(i);
     list.Insert(0, path);

@@ -27,7 +27,9 @@ void loadRecentFiles(const QString &prefsPath, CStringList &list);
 // Writes "FILE0".. for the entries of the list; keys beyond it stay as they are.
 bool saveRecentFiles(const QString &prefsPath, const CStringList &list);
 // Puts the path at the head of the list; entries equal to it (letter case ignored) leave, and
-// the list keeps at most ten entries.
+// the list keeps at most ten entries. A path the preferences file cannot hold as it is (a
+// character code page 932 lacks, or writes as another one) is left out: the list never holds a
+// path that is not the file's.
 void addRecentFile(CStringList &list, const QString &path);
 
 } // namespace prefs

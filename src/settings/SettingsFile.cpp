@@ -9,6 +9,8 @@
 #include "Win32Errors.h"
 
 #include <QFile>
+
+#include <optional>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -92,19 +94,31 @@ struct KeyWriter
     void operator()(const QString &key, qint32 field) const { ini.SetLong(key, field); }
 };
 
-// A text is stored on one line in code page 932; a line break would split it, and a character
-// the code page lacks would come back as "?". The key of the first text that would not come back
-// as it is, or "".
-QString unstorableKey(const DeviceSettings &settings)
+// A text is stored on one line in code page 932: a line break would split it, and a character the
+// code page has no code for would come back as "?". A character the code page writes as another
+// one (U+2212 as the full-width hyphen-minus, U+301C as the full-width tilde) is stored as
+// Windows stores it.
+struct Unstorable
 {
-    QString found;
+    QString key;       // the settings-file key of the text
+    QString character; // the character as the user can recognise it
+};
+
+std::optional<Unstorable> unstorableText(const DeviceSettings &settings)
+{
+    std::optional<Unstorable> found;
     visitKeys(settings, [&found](const QString &key, const auto &field) {
         if constexpr (std::is_same_v<std::decay_t<decltype(field)>, QString>) {
-            if (!found.isEmpty())
-                return;
-            if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')) ||
-                cp932::decode(cp932::encode(field)) != field)
-                found = key;
+            for (qsizetype i = 0; i < field.size() && !found; ++i) {
+                const QChar c = field[i];
+                if (c == u'\r' || c == u'\n') {
+                    found = Unstorable{key, QStringLiteral("改行")};
+                } else if (c.isHighSurrogate() && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
+                    found = Unstorable{key, QStringLiteral("「") + field.mid(i, 2) + QStringLiteral("」")};
+                } else if (cp932::charCode(c) < 0) {
+                    found = Unstorable{key, QStringLiteral("「") + c + QStringLiteral("」")};
+                }
+            }
         }
     });
     return found;
@@ -204,10 +218,10 @@ int read(const QString &path, qint16 currentModel, DeviceSettings &out)
 
 int write(QString &path, bool overwrite, const DeviceSettings &settings)
 {
-    if (const QString key = unstorableKey(settings); !key.isEmpty()) {
+    if (const std::optional<Unstorable> bad = unstorableText(settings)) {
         MsgBox(QStringLiteral("設定ファイルを保存できませんでした。") + kCrLf + path + kCrLf +
-                   QStringLiteral("「") + key +
-                   QStringLiteral("」に、ファイルに保存できない文字（改行など）があります。") + kCrLf +
+                   QStringLiteral("「") + bad->key + QStringLiteral("」に、ファイルに保存できない文字") +
+                   bad->character + QStringLiteral("があります。") + kCrLf +
                    QStringLiteral("その文字を直してから、もう一度保存して下さい。"),
                kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         return -1;

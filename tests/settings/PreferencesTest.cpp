@@ -216,7 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"eleventhIsDropped", numberedPaths(10), "/new.INI",
                 QStringList{"/new.INI"} + numberedPaths(9)},
         AddCase{"fullListWithThePathKeepsTen", numberedPaths(10), "/F9.ini",
-                QStringList{"/F9.ini"} + numberedPaths(9)}),
+                QStringList{"/F9.ini"} + numberedPaths(9)},
+        // The file would come back under another name: "?" for the missing character, the
+        // full-width tilde for the wave dash.
+        AddCase{"characterTheFileCannotHold", {"/a.INI"}, "/home/\xF0\x9F\x98\x80.INI", {"/a.INI"}},
+        AddCase{"characterWrittenAsAnother", {"/a.INI"}, "/home/9\xE6\x99\x82\xE3\x80\x9C17.INI", {"/a.INI"}},
+        AddCase{"japaneseThatItHolds", {"/a.INI"}, "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",
+                {"/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI", "/a.INI"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)

@@ -413,17 +413,19 @@ TEST_F(SettingsFileTest, savingOntoTheBackupFileItselfKeepsTheNewContents)
     EXPECT_TRUE(G_Settings == unusualRecord());
 }
 
-TEST_F(SettingsFileTest, textsThatTheFileCannotHoldAreRefused)
+TEST_F(SettingsFileTest, textsThatTheFileCannotHoldAreRefusedNamingKeyAndCharacter)
 {
     const struct
     {
         std::function<void(DeviceSettings &)> spoil;
         const char *key;
+        const char *character;
     } cases[] = {
-        {[](DeviceSettings &s) { s.strMessage(3) = QStringLiteral("ｱ\r\nCorvane の機種=7"); }, "接点メッセージ3"},
-        {[](DeviceSettings &s) { s.strTelNum(6) = QStringLiteral("03\n"); }, "電話番号6"},
-        {[](DeviceSettings &s) { s.strSikibetu = QString::fromUtf8("\xF0\x9F\x98\x80"); }, "識別コード"},
-        {[](DeviceSettings &s) { s.strCenter(1) = QString::fromUtf8("〜"); }, "センター番号1"},
+        {[](DeviceSettings &s) { s.strMessage(3) = QStringLiteral("ｱ\r\nCorvane の機種=7"); }, "接点メッセージ3", "改行"},
+        {[](DeviceSettings &s) { s.strTelNum(6) = QStringLiteral("03\n"); }, "電話番号6", "改行"},
+        {[](DeviceSettings &s) { s.strSikibetu = QString::fromUtf8("\xF0\x9F\x98\x80"); }, "識別コード",
+         "「\xF0\x9F\x98\x80」"},
+        {[](DeviceSettings &s) { s.strCenter(1) = QStringLiteral("D9\u00E9"); }, "センター番号1", "「é」"},
     };
     folder.writeBytes(QStringLiteral("kept.INI"), "kept");
     for (const auto &c : cases) {
@@ -433,10 +435,32 @@ TEST_F(SettingsFileTest, textsThatTheFileCannotHoldAreRefused)
         QString target = file(QStringLiteral("kept.INI"));
         EXPECT_EQ(settingsfile::write(target, true, s), -1);
         ASSERT_EQ(toolkit.boxes().size(), 1);
-        EXPECT_TRUE(toolkit.boxes().first().text.contains(QString::fromUtf8(c.key)))
-            << toolkit.boxes().first().text.toStdString();
+        const QString text = toolkit.boxes().first().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("「") + QString::fromUtf8(c.key) +
+                                  QStringLiteral("」に、ファイルに保存できない文字") + QString::fromUtf8(c.character) +
+                                  QStringLiteral("があります。")))
+            << text.toStdString();
         EXPECT_EQ(bytes(target), QByteArray("kept"));
     }
+}
+
+// Characters that code page 932 writes as another one are stored as Windows stores them: the
+// minus sign as the full-width hyphen-minus, the wave dash as the full-width tilde.
+TEST_F(SettingsFileTest, charactersTheCodePageWritesAsAnotherAreStoredAsWindowsStoresThem)
+{
+    DeviceSettings s = defaults(model::FType);
+    s.strTelNum(1) = QStringLiteral("03\u22121234");
+    s.strMessage(1) = QStringLiteral("9時\u301C17時");
+    QString target = file(QStringLiteral("oneway.INI"));
+    ASSERT_EQ(settingsfile::write(target, false, s), 0);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    EXPECT_TRUE(bytes(target).contains(QByteArray("\x93\x64\x98\x62\x94\xD4\x8D\x86" "1=03\x81\x7C" "1234")));
+    EXPECT_TRUE(bytes(target).contains(QByteArray("9\x8E\x9E\x81\x60" "17\x8E\x9E")));
+
+    DeviceSettings back;
+    ASSERT_EQ(settingsfile::read(target, model::FType, back), 0);
+    EXPECT_EQ(back.strTelNum(1), QStringLiteral("03\uFF0D1234"));
+    EXPECT_EQ(back.strMessage(1), QStringLiteral("9時\uFF5E17時"));
 }
 
 struct ChangeCase
