@@ -107,6 +107,16 @@ QString decode(const QByteArray &bytes)
     return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
 }
 
+bool isAvailable()
+{
+    if (!toCp932().valid() || !fromCp932().valid())
+        return false;
+    // あ, and the full-width tilde that Microsoft's table has where Shift-JIS has the wave dash.
+    const QString probe = QStringLiteral("\u3042\uFF5E");
+    const QByteArray expected("\x82\xA0\x81\x60");
+    return encode(probe) == expected && decode(expected) == probe;
+}
+
 bool isLeadByte(unsigned char byte)
 {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

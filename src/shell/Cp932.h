@@ -13,6 +13,11 @@ QByteArray encode(const QString &text);
 // default character, and decoding goes on with the next byte.
 QString decode(const QByteArray &bytes);
 
+// True when the system converts code page 932 as Windows does (its converter exists and maps
+// the characters in which Microsoft's table differs from plain Shift-JIS). Without it every file
+// would be written as "?".
+bool isAvailable();
+
 // True for the first byte of a two-byte character (0x81-0x9F, 0xE0-0xFC).
 bool isLeadByte(unsigned char byte);
 

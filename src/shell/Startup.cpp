@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "Cp932.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
@@ -22,6 +23,17 @@ void failStartup(const QString &logText, const QString &boxText)
 
 } // namespace
 
+bool CheckCodePage(const std::function<bool()> &available)
+{
+    if (available ? available() : cp932::isAvailable())
+        return true;
+    MsgBox(QStringLiteral("文字コード（シフトJIS、コードページ932）の変換ができません。\r\n"
+                          "このままではファイルを正しく読み書きできないため、終了します。\r\n"
+                          "システムの文字コード変換モジュール（glibc の gconv）を確認して下さい。"),
+           kStartupTitle, MsgButtons::Ok, MsgIcon::None);
+    return false;
+}
+
 bool PrepareWritableFolder()
 {
     if (EnsureWritableFolder())
@@ -37,6 +49,10 @@ StartupResult RunStartup(const StartupSteps &steps)
 {
     G_EndRequested = false;
     G_SettingsPath.clear();
+    if (!CheckCodePage(steps.codePageAvailable)) {
+        G_EndRequested = true;
+        return StartupResult::NoCodePage;
+    }
     if (!PrepareWritableFolder()) {
         G_EndRequested = true;
         return StartupResult::NoWritableFolder;

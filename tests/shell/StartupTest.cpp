@@ -1,3 +1,4 @@
+#include "Cp932.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
@@ -135,6 +136,28 @@ TEST_F(StartupTest, aMissingWritableFolderIsCreatedAndTheLogGoesThere)
     EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("/SYSTEM.LOG")));
     ASSERT_EQ(kit.boxes().size(), 1);
     EXPECT_TRUE(kit.boxes()[0].text.startsWith(QStringLiteral("コード変換用ファイルが見つかりません。")));
+}
+
+// Without the system's code page 932 converter every file would be read and written as "?":
+// the program says so and ends before it touches any file.
+TEST_F(StartupTest, withoutTheCodePageConverterItEndsBeforeAnyFile)
+{
+    installAll();
+    steps.codePageAvailable = [] { return false; };
+
+    EXPECT_EQ(RunStartup(steps), StartupResult::NoCodePage);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(G_EndRequested);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("プログラム起動エラー"));
+    EXPECT_TRUE(kit.boxes()[0].text.startsWith(
+        QStringLiteral("文字コード（シフトJIS、コードページ932）の変換ができません。")));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("SYSTEM.LOG"))));
+}
+
+TEST(CodePage, theSystemsConverterIsMicrosoftsTable)
+{
+    EXPECT_TRUE(cp932::isAvailable());
 }
 
 TEST(ProgramFolder, prefsPathIsNamedAfterTheProgram)

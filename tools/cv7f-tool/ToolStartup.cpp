@@ -25,7 +25,7 @@ bool StartTool()
 {
     G_SettingsPath.clear();
     G_ModelType = model::FType;
-    if (!PrepareWritableFolder())
+    if (!CheckCodePage() || !PrepareWritableFolder())
         return false;
     if (!FileExists(GetDefaultCfgPath())) {
         failStart(QStringLiteral("設定ファイルが見つかりません。"),

@@ -6,7 +6,8 @@
 // (port choice, IgnoreErrors, port map) with the windows.
 inline constexpr char kSharedProgramName[] = "cv7f";
 
-// Creates the folder the program writes to when it is missing, checks that DEFAULT.CFG is where
+// Checks that code page 932 can be converted, creates the folder the program writes to when it
+// is missing, checks that DEFAULT.CFG is where
 // the program reads its data and loads its code tables; the variant starts as the F type, as in
 // the windows. On a failure the start-up message has been shown (standard error) and, where the
 // log can be written, logged, and false is returned.
