@@ -1,5 +1,7 @@
 #include "Cls_Ini.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -33,8 +35,7 @@ QString keyValue(const QString &keyLine)
 
 [[noreturn]] void typeMismatch(const char *source)
 {
-    throw VbError(vberr::TypeMismatch, QString::fromLatin1(source),
-                  QStringLiteral("型が一致しません。"));
+    throw VbError(vberr::TypeMismatch, QString::fromLatin1(source), QStringLiteral("型が一致しません。"));
 }
 
 [[noreturn]] void overflow(const char *source)
@@ -205,6 +206,12 @@ bool Cls_Ini::Read()
         }
     }
     return true;
+}
+
+bool Cls_Ini::HasContent() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const QString &line) { return !line.trimmed().isEmpty(); });
 }
 
 const IniSection *Cls_Ini::firstSection(const QString &name) const
@@ -458,6 +465,5 @@ float Cls_Ini::GetSingle(const QString &key, float defaultValue) const
     const std::optional<QString> text = lookup(m_section, key);
     if (!text)
         return defaultValue;
-    return static_cast<float>(
-        toFloating(*text, std::numeric_limits<float>::max(), "Cls_Ini.GetSingle"));
+    return static_cast<float>(toFloating(*text, std::numeric_limits<float>::max(), "Cls_Ini.GetSingle"));
 }

@@ -22,8 +22,8 @@
 
 struct IniSection
 {
-    QString header;      // the header line exactly as in the file, "[設定]"
-    QStringList keys;    // the key lines exactly as in the file, "COMポート=3"
+    QString header;   // the header line exactly as in the file, "[設定]"
+    QStringList keys; // the key lines exactly as in the file, "COMポート=3"
     qint32 keyCount = 0;
 };
 
@@ -65,6 +65,11 @@ public:
     double GetDouble(const QString &key, double defaultValue) const;
     bool SetSingle(const QString &key, float value);
     float GetSingle(const QString &key, float defaultValue) const;
+
+    // True when a section of that name was read (or set).
+    bool HasSection(const QString &section) const { return firstSection(section) != nullptr; }
+    // True when the lines hold anything but blanks.
+    bool HasContent() const;
 
     // The lines as the store holds them (after Read, or as rebuilt by the last Save).
     const QStringList &Lines() const { return m_lines; }

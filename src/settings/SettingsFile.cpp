@@ -10,9 +10,9 @@
 
 #include <QFile>
 
-#include <optional>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <optional>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -31,8 +31,7 @@ QString indexed(const char16_t *name, int index)
 // Every key of the file in the order the file holds them, with the field it stores. The visitor
 // is called with (key, field) for fields of kind qint16 (integer), bool, QString and qint32
 // (long); the same walk reads and writes, so the two can never disagree.
-template <typename Record, typename Visitor>
-void visitKeys(Record &s, Visitor &&v)
+template <typename Record, typename Visitor> void visitKeys(Record &s, Visitor &&v)
 {
     v(QStringLiteral("Corvane の機種"), s.intModelType);
     v(QStringLiteral("全解除呼出"), s.blnAllOffCall);
@@ -126,8 +125,12 @@ std::optional<Unstorable> unstorableText(const DeviceSettings &settings)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa{};
-    struct stat sb{};
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
         ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
@@ -200,6 +203,15 @@ int read(const QString &path, qint16 currentModel, DeviceSettings &out)
     // An empty file holds the defaults; a file that cannot be read holds nothing we know.
     if (!ini.Read() && ini.LastReadError().code != 0)
         return -1;
+    // A file with text in it but no section "設定" is no settings file (or is in a code the
+    // program cannot read): loading it as the defaults would pass off an empty record as the
+    // file's. An empty file still holds the defaults.
+    if (!ini.HasSection(sectionName()) && ini.HasContent()) {
+        MsgBox(QStringLiteral("指定されたファイルは、設定ファイルではありません。") + kCrLf + path + kCrLf +
+                   QStringLiteral("（[") + sectionName() + QStringLiteral("] の項目がありません）"),
+               QStringLiteral("設定ファイル読み込みエラー"), MsgButtons::Ok, MsgIcon::Information);
+        return -1;
+    }
     ini.SetSection(sectionName());
     try {
         visitKeys(scratch, KeyReader{ini});
@@ -229,10 +241,9 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings)
 
     const bool exists = FileExists(path);
     if (exists && !overwrite) {
-        const MsgResult answer =
-            MsgBox(QStringLiteral("既に ") + path + QStringLiteral(" は存在します。") + kCrLf +
-                       QStringLiteral("上書きしますか？"),
-                   kSaveTitle, MsgButtons::YesNo, MsgIcon::Question);
+        const MsgResult answer = MsgBox(QStringLiteral("既に ") + path + QStringLiteral(" は存在します。") +
+                                            kCrLf + QStringLiteral("上書きしますか？"),
+                                        kSaveTitle, MsgButtons::YesNo, MsgIcon::Question);
         if (answer != MsgResult::Yes) {
             path.clear();
             return -1;
@@ -245,10 +256,11 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings)
     if (exists && !sameFile(path, backup)) {
         FileError error;
         if (!copyFile(path, backup, error)) {
-            MsgBox(QStringLiteral("バックアップファイルを作成できないため、設定ファイルを保存しませんでした。") +
-                       kCrLf + backup + kCrLf + reasonText(error) + kCrLf + path +
-                       QStringLiteral(" は変更されていません。別の名前で保存して下さい。"),
-                   kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+            MsgBox(
+                QStringLiteral("バックアップファイルを作成できないため、設定ファイルを保存しませんでした。") +
+                    kCrLf + backup + kCrLf + reasonText(error) + kCrLf + path +
+                    QStringLiteral(" は変更されていません。別の名前で保存して下さい。"),
+                kSaveTitle, MsgButtons::Ok, MsgIcon::Exclamation);
             return -1;
         }
     }
@@ -278,15 +290,14 @@ bool isChanged(const DeviceSettings &a, const DeviceSettings &b, qint16 modelTyp
     return a.blnAllOffCall != b.blnAllOffCall || a.blnEachOffCall != b.blnEachOffCall ||
            a.blnBlackOut != b.blnBlackOut || a.blnRegularMail != b.blnRegularMail ||
            a.intCircuit != b.intCircuit || a.intInputType != b.intInputType ||
-           a.blnMustCall != b.blnMustCall || a.strTelNum != b.strTelNum ||
-           a.strRecNumber != b.strRecNumber || a.intTelType != b.intTelType ||
-           a.blnExtFreeMessage != b.blnExtFreeMessage || a.blnWakeUpTime != b.blnWakeUpTime ||
-           a.blnReceive != b.blnReceive || a.blnReceiveOneMinute != b.blnReceiveOneMinute ||
-           a.blnNumberAuth != b.blnNumberAuth || a.lngCT != b.lngCT ||
-           a.lngBlackOutTime != b.lngBlackOutTime || a.intRegularTime != b.intRegularTime ||
-           a.intCharWait != b.intCharWait || a.intAbortTimer != b.intAbortTimer ||
-           a.intCallTimer != b.intCallTimer || a.strMessage != b.strMessage ||
-           a.strCenter != b.strCenter;
+           a.blnMustCall != b.blnMustCall || a.strTelNum != b.strTelNum || a.strRecNumber != b.strRecNumber ||
+           a.intTelType != b.intTelType || a.blnExtFreeMessage != b.blnExtFreeMessage ||
+           a.blnWakeUpTime != b.blnWakeUpTime || a.blnReceive != b.blnReceive ||
+           a.blnReceiveOneMinute != b.blnReceiveOneMinute || a.blnNumberAuth != b.blnNumberAuth ||
+           a.lngCT != b.lngCT || a.lngBlackOutTime != b.lngBlackOutTime ||
+           a.intRegularTime != b.intRegularTime || a.intCharWait != b.intCharWait ||
+           a.intAbortTimer != b.intAbortTimer || a.intCallTimer != b.intCallTimer ||
+           a.strMessage != b.strMessage || a.strCenter != b.strCenter;
 }
 
 } // namespace settingsfile

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUtf8StringView>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -51,27 +54,44 @@ std::optional<QByteArray> readBytes(const QString &path, FileError *error)
     return file.readAll();
 }
 
-std::optional<QStringList> readLines(const QString &path, FileError *error)
+bool isUtf8Text(const QByteArray &bytes)
 {
-    const std::optional<QByteArray> bytes = readBytes(path, error);
-    if (!bytes)
-        return std::nullopt;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    return !ascii && QUtf8StringView(bytes).isValidUtf8();
+}
+
+QStringList decodeLines(const QByteArray &bytes)
+{
+    const bool utf8 = isUtf8Text(bytes);
+    const QByteArray data = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const auto decoded = [utf8](const QByteArray &line) {
+        return utf8 ? QString::fromUtf8(line) : cp932::decode(line);
+    };
     QStringList lines;
-    const QByteArray &data = *bytes;
     qsizetype start = 0;
     const qsizetype n = data.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = data[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines.append(cp932::decode(data.mid(start, i - start)));
+        lines.append(decoded(data.mid(start, i - start)));
         if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(cp932::decode(data.mid(start)));
+        lines.append(decoded(data.mid(start)));
     return lines;
+}
+
+std::optional<QStringList> readLines(const QString &path, FileError *error)
+{
+    const std::optional<QByteArray> bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return decodeLines(*bytes);
 }
 
 QByteArray encodeLines(const QStringList &lines)

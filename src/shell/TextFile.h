@@ -17,7 +17,15 @@ namespace textfile {
 // The file's lines without their line ends. CR LF, a lone CR and a lone LF each end a line; a last
 // line without a line end is read too, and a file that ends with a line end has no empty line
 // after it. Empty optional when the file cannot be opened (error filled when given).
+// The program writes code page 932, but a file written by a Linux editor or script is UTF-8:
+// a file that starts with a UTF-8 byte-order mark, or that is valid UTF-8 and holds non-ASCII
+// text, is read as UTF-8. (Japanese text in code page 932 is never valid UTF-8.)
 std::optional<QStringList> readLines(const QString &path, FileError *error = nullptr);
+
+// The lines of a file's bytes, decoded as readLines decodes them.
+QStringList decodeLines(const QByteArray &bytes);
+// True when the bytes are to be read as UTF-8 rather than code page 932.
+bool isUtf8Text(const QByteArray &bytes);
 
 // The file's raw bytes, or an empty optional when it cannot be opened.
 std::optional<QByteArray> readBytes(const QString &path, FileError *error = nullptr);

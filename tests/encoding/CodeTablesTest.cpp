@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "MessageCode.h"
 #include "ProgramFolder.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,32 @@ TEST(InstalledDefaultCfg, sendsAndReadsBackTheDefaultTexts)
         EXPECT_TRUE(CanEncodeMessage(text, free, extended, kuten)) << text.toStdString();
         EXPECT_EQ(DecodeMessage(EncodeMessage(text, free, extended, kuten)), text);
     }
+}
+
+} // namespace
+
+namespace {
+
+// DEFAULT.CFG edited with a Linux editor is saved in UTF-8: the program reads the same tables.
+TEST(CodeTablesFile, aUtf8DefaultCfgGivesTheSameTables)
+{
+    TestFolder folder;
+    folder.installDataFiles();
+    CodeTables fromCp932;
+    ASSERT_TRUE(LoadCodeTablesFrom(GetDefaultCfgPath(), fromCp932));
+    ASSERT_GT(fromCp932.freeMsgChar.Count(), 0);
+
+    const QStringList lines = textfile::readLines(GetDefaultCfgPath()).value_or(QStringList());
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    folder.writeBytes(QStringLiteral("utf8.CFG"), text.toUtf8());
+    CodeTables fromUtf8;
+    ASSERT_TRUE(LoadCodeTablesFrom(folder.filePath(QStringLiteral("utf8.CFG")), fromUtf8));
+    EXPECT_EQ(fromUtf8.freeMsgCode.texts(), fromCp932.freeMsgCode.texts());
+    EXPECT_EQ(fromUtf8.freeMsgChar.texts(), fromCp932.freeMsgChar.texts());
+    EXPECT_EQ(fromUtf8.extMsgCode.texts(), fromCp932.extMsgCode.texts());
+    EXPECT_EQ(fromUtf8.extMsgChar.texts(), fromCp932.extMsgChar.texts());
 }
 
 } // namespace

@@ -21,7 +21,10 @@ protected:
     {
         ASSERT_TRUE(textfile::writeLines(GetPrefsPath(), lines));
     }
-    QStringList prefsLines() const { return textfile::readLines(GetPrefsPath()).value_or(QStringList{"<missing>"}); }
+    QStringList prefsLines() const
+    {
+        return textfile::readLines(GetPrefsPath()).value_or(QStringList{"<missing>"});
+    }
 
     TestFolder folder;
 };
@@ -70,12 +73,12 @@ TEST_F(PreferencesTest, changingThePortTwiceKeepsTheRecentFiles)
 {
     writePrefs({"[CV7設定]", "COMポート=2", "IgnoreErrors=True", "", "[履歴]", "FILE0=/a.INI"});
     ASSERT_TRUE(SetComPort(5));
-    EXPECT_EQ(prefsLines(), (QStringList{"[CV7設定]", "COMポート=5", "IgnoreErrors=True", "",
-                                         "[履歴]", "FILE0=/a.INI"}));
+    EXPECT_EQ(prefsLines(),
+              (QStringList{"[CV7設定]", "COMポート=5", "IgnoreErrors=True", "", "[履歴]", "FILE0=/a.INI"}));
     ASSERT_TRUE(SetComPort(7));
     ASSERT_TRUE(SetComAuto(true));
-    EXPECT_EQ(prefsLines(), (QStringList{"[CV7設定]", "COMポート=7", "IgnoreErrors=True",
-                                         "COM自動=True", "", "[履歴]", "FILE0=/a.INI"}));
+    EXPECT_EQ(prefsLines(), (QStringList{"[CV7設定]", "COMポート=7", "IgnoreErrors=True", "COM自動=True", "",
+                                         "[履歴]", "FILE0=/a.INI"}));
     EXPECT_TRUE(GetIgnoreErrors());
     LoadRecentFiles();
     EXPECT_EQ(RecentFiles.texts(), QStringList{"/a.INI"});
@@ -89,8 +92,7 @@ struct StoredValueCase
     bool ignoreErrors;
 };
 
-class PreferencesStoredValue : public PreferencesTest,
-                               public ::testing::WithParamInterface<StoredValueCase>
+class PreferencesStoredValue : public PreferencesTest, public ::testing::WithParamInterface<StoredValueCase>
 {
 };
 
@@ -103,20 +105,19 @@ TEST_P(PreferencesStoredValue, isReadOrGivesTheDefault)
     EXPECT_EQ(GetIgnoreErrors(), c.ignoreErrors);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreferencesStoredValue,
-    ::testing::Values(StoredValueCase{"COMポート=4", true, 4, false},
-                      StoredValueCase{"COMポート= 9 ", true, 9, false},
-                      StoredValueCase{"COMポート=COM3", true, 1, false},
-                      StoredValueCase{"COMポート=", true, 1, false},
-                      StoredValueCase{"COMポート=70000", true, 1, false},
-                      StoredValueCase{"COM自動=false", false, 1, false},
-                      StoredValueCase{"COM自動=0", false, 1, false},
-                      StoredValueCase{"COM自動=いいえ", true, 1, false},
-                      StoredValueCase{"IgnoreErrors=TRUE", true, 1, true},
-                      StoredValueCase{"IgnoreErrors=1", true, 1, true},
-                      StoredValueCase{"IgnoreErrors=yes", true, 1, false},
-                      StoredValueCase{"ignoreerrors=True", true, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesStoredValue,
+                         ::testing::Values(StoredValueCase{"COMポート=4", true, 4, false},
+                                           StoredValueCase{"COMポート= 9 ", true, 9, false},
+                                           StoredValueCase{"COMポート=COM3", true, 1, false},
+                                           StoredValueCase{"COMポート=", true, 1, false},
+                                           StoredValueCase{"COMポート=70000", true, 1, false},
+                                           StoredValueCase{"COM自動=false", false, 1, false},
+                                           StoredValueCase{"COM自動=0", false, 1, false},
+                                           StoredValueCase{"COM自動=いいえ", true, 1, false},
+                                           StoredValueCase{"IgnoreErrors=TRUE", true, 1, true},
+                                           StoredValueCase{"IgnoreErrors=1", true, 1, true},
+                                           StoredValueCase{"IgnoreErrors=yes", true, 1, false},
+                                           StoredValueCase{"ignoreerrors=True", true, 1, false}));
 
 struct HistoryCase
 {
@@ -162,12 +163,15 @@ QStringList numberedPaths(int count)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreferencesHistory,
     ::testing::Values(
-        HistoryCase{"gapAfterTheFirst", {"FILE0=/a.INI", "FILE2=/c.INI"}, {"/a.INI"},
+        HistoryCase{"gapAfterTheFirst",
+                    {"FILE0=/a.INI", "FILE2=/c.INI"},
+                    {"/a.INI"},
                     {"FILE0=/new.INI", "FILE2=/c.INI", "FILE1=/a.INI"}},
-        HistoryCase{"emptyValueEndsTheList", {"FILE0=/a.INI", "FILE1=", "FILE2=/c.INI"}, {"/a.INI"},
+        HistoryCase{"emptyValueEndsTheList",
+                    {"FILE0=/a.INI", "FILE1=", "FILE2=/c.INI"},
+                    {"/a.INI"},
                     {"FILE0=/new.INI", "FILE1=/a.INI", "FILE2=/c.INI"}},
-        HistoryCase{"emptyFirstValue", {"FILE0=", "FILE1=/b.INI"}, {},
-                    {"FILE0=/new.INI", "FILE1=/b.INI"}},
+        HistoryCase{"emptyFirstValue", {"FILE0=", "FILE1=/b.INI"}, {}, {"FILE0=/new.INI", "FILE1=/b.INI"}},
         HistoryCase{"twelveKeysLoadTen", numberedKeys(12), numberedPaths(10),
                     QStringList{"FILE0=/new.INI"} +
                         [] {
@@ -177,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                             return keys;
                         }() +
                         numberedKeys(12, 10)},
-        HistoryCase{"keysAreFoundByNameNotPlace", {"FILE1=/b.INI", "FILE0=/a.INI"}, {"/a.INI", "/b.INI"},
+        HistoryCase{"keysAreFoundByNameNotPlace",
+                    {"FILE1=/b.INI", "FILE0=/a.INI"},
+                    {"/a.INI", "/b.INI"},
                     {"FILE1=/a.INI", "FILE0=/new.INI", "FILE2=/b.INI"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -206,13 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AddCase{"intoEmpty", {}, "/a.INI", {"/a.INI"}},
         AddCase{"newPath", {"/a.INI", "/b.INI"}, "/c.INI", {"/c.INI", "/a.INI", "/b.INI"}},
-        AddCase{"listedPathMovesUp", {"/a.INI", "/b.INI", "/c.INI"}, "/b.INI",
-                {"/b.INI", "/a.INI", "/c.INI"}},
+        AddCase{
+            "listedPathMovesUp", {"/a.INI", "/b.INI", "/c.INI"}, "/b.INI", {"/b.INI", "/a.INI", "/c.INI"}},
         AddCase{"otherLetterCaseReplacesTheListedOne",
-                {"/x/A.ini", "C:\\設定\\本社.INI"}, "c:\\設定\\本社.ini",
+                {"/x/A.ini", "C:\\設定\\本社.INI"},
+                "c:\\設定\\本社.ini",
                 {"c:\\設定\\本社.ini", "/x/A.ini"}},
-        AddCase{"repeatsFromAnEditedFileAllGo", {"/a.INI", "/b.INI", "/A.ini"}, "/a.ini",
-                {"/a.ini", "/b.INI"}},
+        AddCase{
+            "repeatsFromAnEditedFileAllGo", {"/a.INI", "/b.INI", "/A.ini"}, "/a.ini", {"/a.ini", "/b.INI"}},
         AddCase{"eleventhIsDropped", numberedPaths(10), "/new.INI",
                 QStringList{"/new.INI"} + numberedPaths(9)},
         AddCase{"fullListWithThePathKeepsTen", numberedPaths(10), "/F9.ini",
@@ -221,23 +228,39 @@ INSTANTIATE_TEST_SUITE_P(
         // full-width tilde for the wave dash.
         AddCase{"characterTheFileCannotHold", {"/a.INI"}, "/home/\xF0\x9F\x98\x80.INI", {"/a.INI"}},
         AddCase{"characterWrittenAsAnother", {"/a.INI"}, "/home/9\xE6\x99\x82\xE3\x80\x9C17.INI", {"/a.INI"}},
-        AddCase{"japaneseThatItHolds", {"/a.INI"}, "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",
+        AddCase{"japaneseThatItHolds",
+                {"/a.INI"},
+                "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",
                 {"/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI", "/a.INI"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
 {
-    writePrefs({"[ポート割当]", "COM1=/dev/ttyS0", "COM3=", "COM9=/dev/serial/by-id/usb-cable",
-                "COM10=/dev/ttyS9"});
+    writePrefs(
+        {"[ポート割当]", "COM1=/dev/ttyS0", "COM3=", "COM9=/dev/serial/by-id/usb-cable", "COM10=/dev/ttyS9"});
     const struct
     {
         qint16 n;
         const char *path;
-    } cases[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB1"},   {3, "/dev/ttyUSB2"},
-                 {8, "/dev/ttyUSB7"}, {9, "/dev/serial/by-id/usb-cable"},
-                 {0, ""},             {10, ""},             {-1, ""}};
+    } cases[] = {{1, "/dev/ttyS0"},
+                 {2, "/dev/ttyUSB1"},
+                 {3, "/dev/ttyUSB2"},
+                 {8, "/dev/ttyUSB7"},
+                 {9, "/dev/serial/by-id/usb-cable"},
+                 {0, ""},
+                 {10, ""},
+                 {-1, ""}};
     for (const auto &c : cases)
         EXPECT_EQ(GetPortDevicePath(c.n), QString::fromUtf8(c.path)) << c.n;
+}
+
+TEST_F(PreferencesTest, aPreferencesFileWrittenInUtf8IsRead)
+{
+    folder.writeBytes(
+        ProgramBaseName() + QStringLiteral(".CFG"),
+        QStringLiteral("[CV7設定]\nCOMポート=4\n[ポート割当]\nCOM4=/dev/serial/by-id/usb-設定\n").toUtf8());
+    EXPECT_EQ(GetComPort(), 4);
+    EXPECT_EQ(GetPortDevicePath(4), QStringLiteral("/dev/serial/by-id/usb-設定"));
 }
 
 TEST_F(PreferencesTest, aPreferencesFileThatCannotBeWrittenKeepsTheDefaults)

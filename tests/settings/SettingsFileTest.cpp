@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, writtenFileReadsBackAsAnEqualRecordWithNothingChanged)
 struct ReadCase
 {
     const char *name;
-    QStringList lines;     // the file's lines; {"<empty>"} for a file of 0 bytes
+    QStringList lines; // the file's lines; {"<empty>"} for a file of 0 bytes
     qint16 currentModel;
     int result;
     std::function<void(DeviceSettings &)> expect; // applied to the defaults of the current model
@@ -223,7 +223,8 @@ TEST_P(SettingsFileRead, givesTheRecordOrLeavesItAlone)
     ASSERT_EQ(toolkit.boxes().size(), c.box ? 1 : 0);
     if (c.box) {
         const ShownBox &box = toolkit.boxes().first();
-        EXPECT_EQ(box.text, QStringLiteral("指定されたファイルは、Corvane 7F の設定ファイルではありません。"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("指定されたファイルは、Corvane 7F の設定ファイルではありません。"));
         EXPECT_EQ(box.title, QStringLiteral("設定ファイル読み込みエラー"));
         EXPECT_EQ(box.buttons, MsgButtons::Ok);
         EXPECT_EQ(box.icon, MsgIcon::Information);
@@ -233,16 +234,25 @@ TEST_P(SettingsFileRead, givesTheRecordOrLeavesItAlone)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileRead,
     ::testing::Values(
-        ReadCase{"onlyTheModelGivesADefaultATypeRecord", {"[設定]", "Corvane の機種=5"}, 6, 0,
-                 [](DeviceSettings &s) { s = defaults(model::AType); }, false},
-        ReadCase{"emptyFileGivesTheDefaultsOfTheCurrentModel", {"<empty>"}, 5, 0,
-                 [](DeviceSettings &) {}, false},
-        ReadCase{"missingModelKeyTakesTheCurrentModel", {"[設定]", "電話番号2=0311112222"}, 5, 0,
-                 [](DeviceSettings &s) { s.strTelNum(2) = QStringLiteral("0311112222"); }, false},
+        ReadCase{"onlyTheModelGivesADefaultATypeRecord",
+                 {"[設定]", "Corvane の機種=5"},
+                 6,
+                 0,
+                 [](DeviceSettings &s) { s = defaults(model::AType); },
+                 false},
+        ReadCase{
+            "emptyFileGivesTheDefaultsOfTheCurrentModel", {"<empty>"}, 5, 0, [](DeviceSettings &) {}, false},
+        ReadCase{"missingModelKeyTakesTheCurrentModel",
+                 {"[設定]", "電話番号2=0311112222"},
+                 5,
+                 0,
+                 [](DeviceSettings &s) { s.strTelNum(2) = QStringLiteral("0311112222"); },
+                 false},
         ReadCase{"otherSectionsAndUnknownKeysAreIgnored",
-                 {"; note", "[他]", "ダイヤル種別=x", "[設定]", "未知=1", "ダイヤル種別= 0 ",
-                  "番号認証=true", "入力判定時間4=600000", "識別コード=", "[設定]", "定期通報=True"},
-                 6, 0,
+                 {"; note", "[他]", "ダイヤル種別=x", "[設定]", "未知=1", "ダイヤル種別= 0 ", "番号認証=true",
+                  "入力判定時間4=600000", "識別コード=", "[設定]", "定期通報=True"},
+                 6,
+                 0,
                  [](DeviceSettings &s) {
                      s.intCircuit = 0;
                      s.blnNumberAuth = true;
@@ -252,19 +262,68 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         ReadCase{"lettersInTheDialTypeFailSilently", {"[設定]", "ダイヤル種別=ﾌﾟｯｼｭ"}, 6, -1, {}, false},
-        ReadCase{"integerBeyondItsWidthFailsSilently", {"[設定]", "リダイヤル回数=40000"}, 6, -1, {},
-                 false},
+        ReadCase{"integerBeyondItsWidthFailsSilently", {"[設定]", "リダイヤル回数=40000"}, 6, -1, {}, false},
         ReadCase{"emptyBooleanFailsSilently", {"[設定]", "停電通報="}, 6, -1, {}, false},
         ReadCase{"modelSevenIsRefusedWithABox", {"[設定]", "Corvane の機種=7"}, 6, -1, {}, true},
         ReadCase{"modelZeroIsRefusedWithABox", {"[設定]", "Corvane の機種=0"}, 5, -1, {}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// What every Linux editor and script writes: the same settings in UTF-8 give the same record.
+TEST_F(SettingsFileTest, aUtf8FileGivesTheSameRecordAsItsCodePage932Twin)
+{
+    DeviceSettings s = unusualRecord();
+    QString cp932Path = file(QStringLiteral("twin.INI"));
+    ASSERT_EQ(settingsfile::write(cp932Path, true, s), 0);
+    const QString text = QString::fromUtf8("") + [&] {
+        QString t;
+        for (const QString &line : textfile::decodeLines(bytes(cp932Path)))
+            t += line + QLatin1Char('\n');
+        return t;
+    }();
+    ASSERT_TRUE(text.contains(QStringLiteral("[設定]")));
+    for (const QByteArray &prefix : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        folder.writeBytes(QStringLiteral("utf8.INI"), prefix + text.toUtf8());
+        DeviceSettings fromUtf8;
+        ASSERT_EQ(settingsfile::read(file(QStringLiteral("utf8.INI")), model::FType, fromUtf8), 0);
+        DeviceSettings fromCp932;
+        ASSERT_EQ(settingsfile::read(cp932Path, model::FType, fromCp932), 0);
+        EXPECT_TRUE(fromUtf8 == fromCp932) << prefix.size();
+    }
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
+// A file with text but without the section is not a settings file: loading the defaults would
+// pass off an empty record (no destinations) as the file's.
+TEST_F(SettingsFileTest, aFileWithoutTheSettingsSectionIsRefusedNamingIt)
+{
+    // Written in a code the program does not read, the section cannot be found either.
+    folder.writeBytes(QStringLiteral("euc.INI"), QByteArray("[\xC0\xDF\xC4\xEA]\r\nA=1\r\n"));
+    writeLines(QStringLiteral("other.INI"), {"[他]", "電話番号1=0312345678"});
+    for (const QString name : {QStringLiteral("euc.INI"), QStringLiteral("other.INI")}) {
+        toolkit.clear();
+        G_Settings = unusualRecord();
+        const QString path = file(name);
+        EXPECT_EQ(ReadSettingsFile(path), -1);
+        EXPECT_TRUE(G_Settings == unusualRecord());
+        ASSERT_EQ(toolkit.boxes().size(), 1);
+        EXPECT_EQ(toolkit.boxes()[0].title, QStringLiteral("設定ファイル読み込みエラー"));
+        EXPECT_EQ(toolkit.boxes()[0].text,
+                  QStringLiteral("指定されたファイルは、設定ファイルではありません。\r\n") + path +
+                      QStringLiteral("\r\n（[設定] の項目がありません）"));
+    }
+    // Blank lines alone are an empty file, which holds the defaults.
+    folder.writeBytes(QStringLiteral("blank.INI"), "\r\n  \r\n");
+    toolkit.clear();
+    EXPECT_EQ(ReadSettingsFile(file(QStringLiteral("blank.INI"))), 0);
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+}
+
 TEST_F(SettingsFileTest, readingSomethingThatIsNoFileFailsWithoutABox)
 {
     G_Settings = unusualRecord();
     QDir(folder.path()).mkdir(QStringLiteral("folder.INI"));
-    for (const QString &path : {file(QStringLiteral("none.INI")), file(QStringLiteral("folder.INI")),
-                                QString()}) {
+    for (const QString &path :
+         {file(QStringLiteral("none.INI")), file(QStringLiteral("folder.INI")), QString()}) {
         EXPECT_EQ(ReadSettingsFile(path), -1) << path.toStdString();
     }
     EXPECT_TRUE(G_Settings == unusualRecord());
@@ -287,8 +346,7 @@ TEST_F(SettingsFileTest, overwritingKeepsThePreviousFileInTheBackupByteForByte)
     EXPECT_EQ(bytes(settingsfile::backupPath()), previous);
     EXPECT_EQ(bytes(path), textfile::encodeLines(kDefaultFTypeFile));
     // Nothing is left behind beside the file.
-    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("sub"))).entryList(QDir::Files),
-              QStringList{"office.INI"});
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{"office.INI"});
 }
 
 TEST_F(SettingsFileTest, overwriteQuestionDecidesWhetherTheFileIsReplaced)
@@ -305,7 +363,8 @@ TEST_F(SettingsFileTest, overwriteQuestionDecidesWhetherTheFileIsReplaced)
 
         ASSERT_EQ(toolkit.boxes().size(), 1);
         const ShownBox &box = toolkit.boxes().first();
-        EXPECT_EQ(box.text, QStringLiteral("既に ") + path + QStringLiteral(" は存在します。\r\n上書きしますか？"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("既に ") + path + QStringLiteral(" は存在します。\r\n上書きしますか？"));
         EXPECT_EQ(box.title, QStringLiteral("設定ファイルの保存"));
         EXPECT_EQ(box.buttons, MsgButtons::YesNo);
         EXPECT_EQ(box.icon, MsgIcon::Question);
@@ -339,15 +398,14 @@ TEST_F(SettingsFileTest, decliningLeavesTheRecordAndFilesAlone)
 struct FailedWriteCase
 {
     const char *name;
-    QString target;     // relative to the test folder
-    bool existing;      // a previous file is at the target
-    bool backupBlocked; // a folder named backup.ini is in the way
-    const char *inText; // a part of the box text
+    QString target;         // relative to the test folder
+    bool existing;          // a previous file is at the target
+    bool backupBlocked;     // a folder named backup.ini is in the way
+    const char *inText;     // a part of the box text
     QStringList filesAfter; // the files in the test folder afterwards
 };
 
-class SettingsFileFailedWrite : public SettingsFileTest,
-                                public ::testing::WithParamInterface<FailedWriteCase>
+class SettingsFileFailedWrite : public SettingsFileTest, public ::testing::WithParamInterface<FailedWriteCase>
 {
 };
 
@@ -388,8 +446,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWriteCase{"folderInTheWay", "folder.INI", false, false, "保存できませんでした", {}},
         // A name at the longest a folder entry may be: the file exists, but no temporary
         // name beside it can be made.
-        FailedWriteCase{"noRoomForTheNewContents", QString(251, QLatin1Char('a')) + ".INI", true,
-                        false, "元のファイルは変更されていません",
+        FailedWriteCase{"noRoomForTheNewContents",
+                        QString(251, QLatin1Char('a')) + ".INI",
+                        true,
+                        false,
+                        "元のファイルは変更されていません",
                         {QString(251, QLatin1Char('a')) + ".INI", "backup.ini"}},
         FailedWriteCase{"backupCannotBeMade", "office.INI", true, true, "バックアップ", {"office.INI"}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -421,7 +482,8 @@ TEST_F(SettingsFileTest, textsThatTheFileCannotHoldAreRefusedNamingKeyAndCharact
         const char *key;
         const char *character;
     } cases[] = {
-        {[](DeviceSettings &s) { s.strMessage(3) = QStringLiteral("ｱ\r\nCorvane の機種=7"); }, "接点メッセージ3", "改行"},
+        {[](DeviceSettings &s) { s.strMessage(3) = QStringLiteral("ｱ\r\nCorvane の機種=7"); },
+         "接点メッセージ3", "改行"},
         {[](DeviceSettings &s) { s.strTelNum(6) = QStringLiteral("03\n"); }, "電話番号6", "改行"},
         {[](DeviceSettings &s) { s.strSikibetu = QString::fromUtf8("\xF0\x9F\x98\x80"); }, "識別コード",
          "「\xF0\x9F\x98\x80」"},
@@ -437,8 +499,8 @@ TEST_F(SettingsFileTest, textsThatTheFileCannotHoldAreRefusedNamingKeyAndCharact
         ASSERT_EQ(toolkit.boxes().size(), 1);
         const QString text = toolkit.boxes().first().text;
         EXPECT_TRUE(text.contains(QStringLiteral("「") + QString::fromUtf8(c.key) +
-                                  QStringLiteral("」に、ファイルに保存できない文字") + QString::fromUtf8(c.character) +
-                                  QStringLiteral("があります。")))
+                                  QStringLiteral("」に、ファイルに保存できない文字") +
+                                  QString::fromUtf8(c.character) + QStringLiteral("があります。")))
             << text.toStdString();
         EXPECT_EQ(bytes(target), QByteArray("kept"));
     }
@@ -454,8 +516,11 @@ TEST_F(SettingsFileTest, charactersTheCodePageWritesAsAnotherAreStoredAsWindowsS
     QString target = file(QStringLiteral("oneway.INI"));
     ASSERT_EQ(settingsfile::write(target, false, s), 0);
     EXPECT_TRUE(toolkit.boxes().isEmpty());
-    EXPECT_TRUE(bytes(target).contains(QByteArray("\x93\x64\x98\x62\x94\xD4\x8D\x86" "1=03\x81\x7C" "1234")));
-    EXPECT_TRUE(bytes(target).contains(QByteArray("9\x8E\x9E\x81\x60" "17\x8E\x9E")));
+    EXPECT_TRUE(bytes(target).contains(QByteArray("\x93\x64\x98\x62\x94\xD4\x8D\x86"
+                                                  "1=03\x81\x7C"
+                                                  "1234")));
+    EXPECT_TRUE(bytes(target).contains(QByteArray("9\x8E\x9E\x81\x60"
+                                                  "17\x8E\x9E")));
 
     DeviceSettings back;
     ASSERT_EQ(settingsfile::read(target, model::FType, back), 0);
@@ -487,45 +552,47 @@ TEST_P(SettingsFileChange, countsOnlyTheComparedFields)
     EXPECT_FALSE(settingsfile::isChanged(current, saved, 7));
 }
 
-#define FIELD_CASE(name, statement, compared)                                                     \
-    ChangeCase { #name, [](DeviceSettings &s) { statement; }, compared }
+#define FIELD_CASE(name, statement, compared)                                                                \
+    ChangeCase                                                                                               \
+    {                                                                                                        \
+#name, [](DeviceSettings & s) { statement; }, compared                                               \
+    }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileChange,
-    ::testing::Values(
-        FIELD_CASE(blnAllOffCall, s.blnAllOffCall = !s.blnAllOffCall, true),
-        FIELD_CASE(blnEachOffCall, s.blnEachOffCall = !s.blnEachOffCall, true),
-        FIELD_CASE(blnBlackOut, s.blnBlackOut = !s.blnBlackOut, true),
-        FIELD_CASE(blnRegularMail, s.blnRegularMail = !s.blnRegularMail, true),
-        FIELD_CASE(intCircuit, s.intCircuit = 0, true),
-        FIELD_CASE(intInputType4, s.intInputType(4) = 5, true),
-        FIELD_CASE(blnMustCall6, s.blnMustCall(6) = !s.blnMustCall(6), true),
-        FIELD_CASE(strTelNum1, s.strTelNum(1) += QLatin1Char('0'), true),
-        FIELD_CASE(strCenterLetterCase, s.strCenter(2) = s.strCenter(2).toLower(), true),
-        FIELD_CASE(strRecNumber6, s.strRecNumber(6).clear(), true),
-        FIELD_CASE(intTelType3, s.intTelType(3) = 0, true),
-        FIELD_CASE(blnExtFreeMessage, s.blnExtFreeMessage = !s.blnExtFreeMessage, true),
-        FIELD_CASE(blnWakeUpTime, s.blnWakeUpTime = !s.blnWakeUpTime, true),
-        FIELD_CASE(blnReceive, s.blnReceive = !s.blnReceive, true),
-        FIELD_CASE(blnReceiveOneMinute, s.blnReceiveOneMinute = !s.blnReceiveOneMinute, true),
-        FIELD_CASE(blnNumberAuth, s.blnNumberAuth = !s.blnNumberAuth, true),
-        FIELD_CASE(lngCT1, s.lngCT(1) = 200, true),
-        FIELD_CASE(lngBlackOutTime, s.lngBlackOutTime = 60000, true),
-        FIELD_CASE(intRegularTime, s.intRegularTime = 1, true),
-        FIELD_CASE(intCharWait, s.intCharWait = 11, true),
-        FIELD_CASE(intAbortTimer, s.intAbortTimer = 1, true),
-        FIELD_CASE(intCallTimer, s.intCallTimer = 30, true),
-        FIELD_CASE(strMessage12, s.strMessage(12) = QStringLiteral(" "), true),
-        FIELD_CASE(strCenter6, s.strCenter(6) += QLatin1Char(','), true),
-        FIELD_CASE(intModelType, s.intModelType = model::FType, false),
-        FIELD_CASE(intMaxWideChars, s.intMaxWideChars = 10, false),
-        FIELD_CASE(intMaxNarrowChars, s.intMaxNarrowChars = 10, false),
-        FIELD_CASE(blnFreeMessage, s.blnFreeMessage = !s.blnFreeMessage, false),
-        FIELD_CASE(blnKutenCode, s.blnKutenCode = !s.blnKutenCode, false),
-        FIELD_CASE(blnSikibetuUsable, s.blnSikibetuUsable = !s.blnSikibetuUsable, false),
-        FIELD_CASE(intMojiLimit, s.intMojiLimit = 4, false),
-        FIELD_CASE(intRedial, s.intRedial = 255, false),
-        FIELD_CASE(strSikibetu, s.strSikibetu = QStringLiteral("ﾃｽﾄ"), false)),
+    ::testing::Values(FIELD_CASE(blnAllOffCall, s.blnAllOffCall = !s.blnAllOffCall, true),
+                      FIELD_CASE(blnEachOffCall, s.blnEachOffCall = !s.blnEachOffCall, true),
+                      FIELD_CASE(blnBlackOut, s.blnBlackOut = !s.blnBlackOut, true),
+                      FIELD_CASE(blnRegularMail, s.blnRegularMail = !s.blnRegularMail, true),
+                      FIELD_CASE(intCircuit, s.intCircuit = 0, true),
+                      FIELD_CASE(intInputType4, s.intInputType(4) = 5, true),
+                      FIELD_CASE(blnMustCall6, s.blnMustCall(6) = !s.blnMustCall(6), true),
+                      FIELD_CASE(strTelNum1, s.strTelNum(1) += QLatin1Char('0'), true),
+                      FIELD_CASE(strCenterLetterCase, s.strCenter(2) = s.strCenter(2).toLower(), true),
+                      FIELD_CASE(strRecNumber6, s.strRecNumber(6).clear(), true),
+                      FIELD_CASE(intTelType3, s.intTelType(3) = 0, true),
+                      FIELD_CASE(blnExtFreeMessage, s.blnExtFreeMessage = !s.blnExtFreeMessage, true),
+                      FIELD_CASE(blnWakeUpTime, s.blnWakeUpTime = !s.blnWakeUpTime, true),
+                      FIELD_CASE(blnReceive, s.blnReceive = !s.blnReceive, true),
+                      FIELD_CASE(blnReceiveOneMinute, s.blnReceiveOneMinute = !s.blnReceiveOneMinute, true),
+                      FIELD_CASE(blnNumberAuth, s.blnNumberAuth = !s.blnNumberAuth, true),
+                      FIELD_CASE(lngCT1, s.lngCT(1) = 200, true),
+                      FIELD_CASE(lngBlackOutTime, s.lngBlackOutTime = 60000, true),
+                      FIELD_CASE(intRegularTime, s.intRegularTime = 1, true),
+                      FIELD_CASE(intCharWait, s.intCharWait = 11, true),
+                      FIELD_CASE(intAbortTimer, s.intAbortTimer = 1, true),
+                      FIELD_CASE(intCallTimer, s.intCallTimer = 30, true),
+                      FIELD_CASE(strMessage12, s.strMessage(12) = QStringLiteral(" "), true),
+                      FIELD_CASE(strCenter6, s.strCenter(6) += QLatin1Char(','), true),
+                      FIELD_CASE(intModelType, s.intModelType = model::FType, false),
+                      FIELD_CASE(intMaxWideChars, s.intMaxWideChars = 10, false),
+                      FIELD_CASE(intMaxNarrowChars, s.intMaxNarrowChars = 10, false),
+                      FIELD_CASE(blnFreeMessage, s.blnFreeMessage = !s.blnFreeMessage, false),
+                      FIELD_CASE(blnKutenCode, s.blnKutenCode = !s.blnKutenCode, false),
+                      FIELD_CASE(blnSikibetuUsable, s.blnSikibetuUsable = !s.blnSikibetuUsable, false),
+                      FIELD_CASE(intMojiLimit, s.intMojiLimit = 4, false),
+                      FIELD_CASE(intRedial, s.intRedial = 255, false),
+                      FIELD_CASE(strSikibetu, s.strSikibetu = QStringLiteral("ﾃｽﾄ"), false)),
     [](const auto &info) { return std::string(info.param.field); });
 
 #undef FIELD_CASE

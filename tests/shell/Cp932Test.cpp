@@ -25,13 +25,13 @@ TEST_P(Cp932RoundTrip, encodesAndDecodesAsWindows)
 
 INSTANTIATE_TEST_SUITE_P(
     WindowsTable, Cp932RoundTrip,
-    ::testing::Values(CharCase{u'\uFF5E', QByteArray("\x81\x60")},  // full-width tilde
-                      CharCase{u'\uFF0D', QByteArray("\x81\x7C")},  // full-width hyphen-minus
-                      CharCase{u'\uFF3C', QByteArray("\x81\x5F")},  // full-width reverse solidus
-                      CharCase{u'\u2460', QByteArray("\x87\x40")},  // NEC row 13: circled 1
-                      CharCase{u'\u2170', QByteArray("\xFA\x40")},  // IBM extension: small roman 1
-                      CharCase{u'\u3042', QByteArray("\x82\xA0")},  // hiragana a
-                      CharCase{u'\uFF71', QByteArray("\xB1")},      // half-width katakana a
+    ::testing::Values(CharCase{u'\uFF5E', QByteArray("\x81\x60")}, // full-width tilde
+                      CharCase{u'\uFF0D', QByteArray("\x81\x7C")}, // full-width hyphen-minus
+                      CharCase{u'\uFF3C', QByteArray("\x81\x5F")}, // full-width reverse solidus
+                      CharCase{u'\u2460', QByteArray("\x87\x40")}, // NEC row 13: circled 1
+                      CharCase{u'\u2170', QByteArray("\xFA\x40")}, // IBM extension: small roman 1
+                      CharCase{u'\u3042', QByteArray("\x82\xA0")}, // hiragana a
+                      CharCase{u'\uFF71', QByteArray("\xB1")},     // half-width katakana a
                       CharCase{u'\\', QByteArray("\x5C")}, CharCase{u'~', QByteArray("\x7E")},
                       CharCase{u'\x1A', QByteArray("\x1A")}, CharCase{u'\x1C', QByteArray("\x1C")},
                       CharCase{u'\x7F', QByteArray("\x7F")}));
@@ -91,6 +91,47 @@ TEST(TextFile, readSplitsOnEveryLineEndAndKeepsALastLineWithoutOne)
     folder.writeBytes(QStringLiteral("c.txt"), QByteArray("x\r\n\r\n"));
     EXPECT_EQ(*textfile::readLines(folder.filePath(QStringLiteral("c.txt"))), QStringList({"x", ""}));
 }
+
+struct EncodingCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+void PrintTo(const EncodingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextFileEncoding : public ::testing::TestWithParam<EncodingCase>
+{
+};
+
+// The program writes code page 932; what a Linux editor writes (UTF-8, with or without a
+// byte-order mark) is read as well. Japanese text in code page 932 is never valid UTF-8.
+TEST_P(TextFileEncoding, isReadInTheCodeItWasWrittenIn)
+{
+    EXPECT_EQ(textfile::decodeLines(GetParam().bytes), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextFileEncoding,
+    ::testing::Values(
+        EncodingCase{"codePage932",
+                     QByteArray("[\x90\xDD\x92\xE8]\r\n\x93\x64\x98\x62=\xB1\r\n"),
+                     {QStringLiteral("[設定]"), QStringLiteral("電話=ｱ")}},
+        EncodingCase{"utf8",
+                     QByteArray("[\xE8\xA8\xAD\xE5\xAE\x9A]\n\xE9\x9B\xBB\xE8\xA9\xB1=\xEF\xBD\xB1\n"),
+                     {QStringLiteral("[設定]"), QStringLiteral("電話=ｱ")}},
+        EncodingCase{"utf8WithByteOrderMark",
+                     QByteArray("\xEF\xBB\xBF"
+                                "A=1\r\n"),
+                     {QStringLiteral("A=1")}},
+        EncodingCase{"asciiOnly", QByteArray("A=1\r\nB=2"), {QStringLiteral("A=1"), QStringLiteral("B=2")}},
+        // Half-width katakana alone in code page 932 are lone high bytes: no UTF-8.
+        EncodingCase{"katakanaInCodePage932", QByteArray("\xB1\xB2\xB3\r\n"), {QStringLiteral("ｱｲｳ")}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextFile, aFolderOrAMissingFileIsNoFile)
 {
