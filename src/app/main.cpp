@@ -1,5 +1,6 @@
 // The configuration tool: start-up, then the main window's event loop.
 #include "CodeTables.h"
+#include "DesktopLocale.h"
 #include "QtToolkit.h"
 #include "Startup.h"
 #include "frmCV7F.h"
@@ -18,6 +19,10 @@ int main(int argc, char *argv[])
     // The program ends when the main window closes, not when no window is visible: the main
     // window is hidden while the wizard or the line monitor is open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks Japanese whatever the desktop's language: Qt's own dialogs and buttons
+    // too, in a font that has the half-width katakana of the menus and buttons.
+    desktop::InstallQtJapanese(&app);
+    desktop::UseJapaneseUiFont();
     QtToolkit qtToolkit;
     setToolkit(&qtToolkit);
 

@@ -718,8 +718,9 @@ TEST_P(QuestionFailure, endsTheProgramOnlyWhenClosing)
     EXPECT_TRUE(kit.boxes()[1].text.contains(QStringLiteral("frmCV7.")));
     EXPECT_EQ(closed.count(), closing ? 1 : 0);
     EXPECT_EQ(window().isVisible(), !closing);
-    if (!closing)
+    if (!closing) {
         EXPECT_EQ(G_Settings, edited);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, QuestionFailure,

@@ -104,7 +104,7 @@ TEST_F(PackageContents, carriesTheProjectVersionInItsNameControlProgramAndMetada
         << changelog.out.toStdString();
 }
 
-TEST_F(PackageContents, dependsOnTheQtLibrariesTheBinariesLinkAndThePlatformPlugins)
+TEST_F(PackageContents, dependsOnTheQtLibrariesTheBinariesLinkThePlatformPluginsAndTranslations)
 {
     const QStringList depends = field(package(), QStringLiteral("Depends")).split(QStringLiteral(", "));
     auto has = [&](const QString &name) {
@@ -113,7 +113,7 @@ TEST_F(PackageContents, dependsOnTheQtLibrariesTheBinariesLinkAndThePlatformPlug
         });
     };
     for (const char *name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libc6",
-                             "libstdc++6", "qt6-qpa-plugins"})
+                             "libstdc++6", "qt6-qpa-plugins", "qt6-translations-l10n"})
         EXPECT_TRUE(has(QLatin1String(name)))
             << name << " in " << depends.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(has(QStringLiteral("libqt6test6"))) << "the tests' libraries stay out";

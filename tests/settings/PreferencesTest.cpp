@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The file would come back under another name: "?" for the missing character, the
         // full-width tilde for the wave dash.
         AddCase{"characterTheFileCannotHold", {"/a.INI"}, "/home/\xF0\x9F\x98\x80.INI", {"/a.INI"}},
-        AddCase{"characterWrittenAsAnother", {"/a.INI"}, "/home/9\xE6\x99\x82\xE3\x80\x9C17.INI", {"/a.INI"}},
+        AddCase{"characterWrittenAsAnother", {"/a.INI"}, "/home/9\xE6\x99\x82\xE3\x80\x9C" "17.INI", {"/a.INI"}},
         AddCase{"japaneseThatItHolds",
                 {"/a.INI"},
                 "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",

@@ -299,7 +299,7 @@ TEST_F(SettingsFileTest, aFileWithoutTheSettingsSectionIsRefusedNamingIt)
     // Written in a code the program does not read, the section cannot be found either.
     folder.writeBytes(QStringLiteral("euc.INI"), QByteArray("[\xC0\xDF\xC4\xEA]\r\nA=1\r\n"));
     writeLines(QStringLiteral("other.INI"), {"[他]", "電話番号1=0312345678"});
-    for (const QString name : {QStringLiteral("euc.INI"), QStringLiteral("other.INI")}) {
+    for (const QString &name : {QStringLiteral("euc.INI"), QStringLiteral("other.INI")}) {
         toolkit.clear();
         G_Settings = unusualRecord();
         const QString path = file(name);
