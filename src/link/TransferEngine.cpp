@@ -2,6 +2,7 @@
 
 #include "ComuniStatus.h"
 #include "Cp932.h"
+#include "DeviceBackup.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "ImageErrorReport.h"
@@ -10,6 +11,9 @@
 #include "Toolkit.h"
 #include "TransferProtocol.h"
 #include "mdlComm.h"
+
+#include <QDateTime>
+#include <QDir>
 
 #include <algorithm>
 #include <span>
@@ -119,6 +123,7 @@ qint16 TransferEngine::BeginTransfer()
     m_failureCause.clear();
     m_repliesTimed = false;
     m_deviceChanged = false;
+    m_backup = {};
     m_writeIncomplete = false;
     m_incompleteTold = false;
     clearComuniStatus();
@@ -501,37 +506,96 @@ qint16 TransferEngine::WriteToDevice()
 
 qint16 TransferEngine::writeBlocks(qint32 total)
 {
-    for (int address = kFirstWrittenBlock; address < total; address += kBlockSize) {
+    const auto block = std::span(bytRcv).first(kBlockSize);
+    auto readRequest = [](int address) {
+        return QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address);
+    };
+
+    // First every block that decides is read: those of the new image, and those of an older,
+    // longer image, which the backup keeps whole. The first block read carries the device's
+    // stored length; an empty device (high byte 0xFF) has none.
+    std::array<quint8, eeprom::kBufferSize> before{};
+    std::vector<int> differing;
+    int readEnd = total;
+    int storedLength = -1;
+    for (int address = kFirstWrittenBlock; address < readEnd; address += kBlockSize) {
+        if (readBlock(address, readRequest(address)) != kDone)
+            return kFailed;
+        std::copy_n(block.begin(), kBlockSize, before.begin() + address);
+        if (address == kFirstWrittenBlock && before[0x21] != 0xFF) {
+            storedLength = before[0x21] * 256 + before[0x20];
+            // A length the device cannot hold bounds nothing: only the new image's blocks are read.
+            if (storedLength >= kShortestImage && storedLength <= eeprom::kMaxLength)
+                readEnd = std::max(total, storedLength);
+        }
+        if (address < total && !std::equal(block.begin(), block.end(), bytData.begin() + address))
+            differing.push_back(address);
+        showProgress(CalcProgress(address + kBlockSize, readEnd) / 2);
+    }
+
+    // Before the first block changes, the device's present memory is kept.
+    if (!differing.empty() && storedLength >= 0 && !keepPreviousMemory(before, storedLength, readEnd))
+        return kFailed;
+
+    for (size_t i = 0; i < differing.size(); ++i) {
+        const int address = differing[i];
         const auto image = std::span(bytData).subspan(static_cast<size_t>(address), kBlockSize);
-        const auto block = std::span(bytRcv).first(kBlockSize);
-        if (readBlock(address, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address)) !=
-            kDone)
+        log(QStringLiteral("送信"), QStringLiteral("WO") + BlockAddress(address));
+        if (sendAndAcknowledge(WriteRequest(address)) != kDone)
+            return kFailed;
+        G_viewComuniStatusBytes(QStringLiteral("送信"), image);
+        const QByteArray data(reinterpret_cast<const char *>(image.data()), kBlockSize);
+        m_deviceChanged = true;
+        if (sendAndAcknowledge(data) != kDone)
+            return kFailed;
+        if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
             return kFailed;
         if (!std::equal(block.begin(), block.end(), image.begin())) {
-            log(QStringLiteral("送信"), QStringLiteral("WO") + BlockAddress(address));
-            if (sendAndAcknowledge(WriteRequest(address)) != kDone)
-                return kFailed;
-            G_viewComuniStatusBytes(QStringLiteral("送信"), image);
-            const QByteArray data(reinterpret_cast<const char *>(image.data()), kBlockSize);
-            m_deviceChanged = true;
-            if (sendAndAcknowledge(data) != kDone)
-                return kFailed;
-            if (readBlock(address, QStringLiteral("送信(読み込み)")) != kDone)
-                return kFailed;
-            if (!std::equal(block.begin(), block.end(), image.begin())) {
-                log(QStringLiteral("照合"), QStringLiteral("エラー"));
-                m_failureCause = QStringLiteral("アドレス %1 のブロックが照合で一致しませんでした。")
-                                     .arg(BlockAddress(address));
-                showBottom(kTransferFailed, LinkColour::Red);
-                message(failedMessage(), kTransferTitle);
-                m_incompleteTold = true;
-                return kFailed;
-            }
-            log(QStringLiteral("照合"), QStringLiteral("正常"));
+            log(QStringLiteral("照合"), QStringLiteral("エラー"));
+            m_failureCause = QStringLiteral("アドレス %1 のブロックが照合で一致しませんでした。")
+                                 .arg(BlockAddress(address));
+            showBottom(kTransferFailed, LinkColour::Red);
+            message(failedMessage(), kTransferTitle);
+            m_incompleteTold = true;
+            return kFailed;
         }
-        showProgress(CalcProgress(address + kBlockSize, total));
+        log(QStringLiteral("照合"), QStringLiteral("正常"));
+        showProgress(50 +
+                     CalcProgress(static_cast<qint32>(i + 1), static_cast<qint32>(differing.size())) / 2);
     }
+    showProgress(100);
     return kDone;
+}
+
+bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int storedLength,
+                                        int readEnd)
+{
+    // The block at 0x00 is not otherwise read by a write; the backup holds it as a read from the
+    // device would.
+    if (readBlock(0x0000, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(0x0000)) != kDone)
+        return false;
+    std::copy_n(bytRcv.begin(), kBlockSize, before.begin());
+    // A stored length the device cannot hold keeps what was read.
+    const int length =
+        storedLength >= kShortestImage && storedLength <= eeprom::kMaxLength ? storedLength : readEnd;
+    QString reason;
+    const QString folder = m_backupFolder.isEmpty() ? DeviceBackupFolder() : m_backupFolder;
+    const std::optional<DeviceBackup> saved =
+        SaveDeviceBackup(before, length, G_ModelType, LogNow(), folder, &reason);
+    if (!saved) {
+        log(QStringLiteral("エラー"), QStringLiteral("本体設定の保存"));
+        m_failureCause = QStringLiteral("本体の設定を保存できませんでした。");
+        showBottom(kTransferFailed, LinkColour::Red);
+        message(
+            kTransferFailed + kCrLf +
+                QStringLiteral("書き込む前の本体の設定を保存できないため、本体には何も書き込んでいません。") +
+                kCrLf + reason + kCrLf + kRetryAfterOk,
+            kTransferTitle);
+        return false;
+    }
+    m_backup = *saved;
+    log(QStringLiteral("保存"), QDir::toNativeSeparators(saved->binPath));
+    return true;
 }
 
 QString TransferEngine::failedMessage() const

@@ -8,6 +8,7 @@
 // window are handled in the middle of a transfer.
 #pragma once
 
+#include "DeviceBackup.h"
 #include "EepromImage.h"
 #include "TransferFrontEnd.h"
 
@@ -63,6 +64,12 @@ public:
     // A write changed the device and then ended without finishing: the device holds part of the
     // new settings.
     bool WriteLeftIncomplete() const { return m_writeIncomplete; }
+
+    // The device's memory as a write found it, kept before its first block changed; empty paths
+    // when nothing was written, the device was empty, or the transfer was a read.
+    const DeviceBackup &PreviousMemory() const { return m_backup; }
+    // Where the previous memory is kept; "" (the default) is DeviceBackupFolder().
+    void SetBackupFolder(const QString &folder) { m_backupFolder = folder; }
 
     // Once the device has answered with its model code, a reply that does not come within this
     // time ends the transfer. The wait for the model code itself has no limit: the user has to
@@ -122,6 +129,7 @@ private:
     bool buildImage(qint32 &length);
     qint16 readImage();
     qint16 writeBlocks(qint32 total);
+    bool keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int storedLength, int readEnd);
     void failRead(const QString &cause);
     QString failedMessage() const;
     bool replyOverdue(qint64 waitStart);
@@ -150,6 +158,8 @@ private:
     int m_replyTimeoutMs = kReplyTimeoutMs;
     // A write has sent block data: the device may hold part of the new image.
     bool m_deviceChanged = false;
+    DeviceBackup m_backup;
+    QString m_backupFolder;
     bool m_writeIncomplete = false;
     // The user has been told that the device holds incomplete settings.
     bool m_incompleteTold = false;

@@ -256,6 +256,10 @@ void frmSendData21::ShowFinish()
     if (M_IsReadMode && m_engine->DeviceHeldNoSettings())
         done += kCrLf + QStringLiteral("ただし、本体には設定が保存されていませんでした。") + kCrLf +
                 QStringLiteral("画面の設定内容は変更されていません。");
+    // Where the settings the device held before this write were kept, for the way back.
+    if (!M_IsReadMode && !m_engine->PreviousMemory().binPath.isEmpty())
+        done += kCrLf + QStringLiteral("書き込む前の本体の設定は ") +
+                PreviousSettingsFile(m_engine->PreviousMemory()) + QStringLiteral(" に保存しました。");
     lblStepMsg->setText(done + kCrLf + QStringLiteral("[閉じる]ボタンをクリックすると設定画面に戻ります。"));
     showPicture(QStringLiteral("Step3.bmp"));
     cmdCancel->setText(QStringLiteral("閉じる"));

@@ -281,6 +281,41 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings)
     return 0;
 }
 
+QList<std::pair<QString, QString>> keyValues(const DeviceSettings &settings)
+{
+    QList<std::pair<QString, QString>> values;
+    visitKeys(settings, [&values](const QString &key, const auto &field) {
+        using Field = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            values.append({key, field ? QStringLiteral("True") : QStringLiteral("False")});
+        else if constexpr (std::is_same_v<Field, QString>)
+            values.append({key, field});
+        else
+            values.append({key, QString::number(field)});
+    });
+    return values;
+}
+
+bool writeCopy(const QString &path, const DeviceSettings &settings, QString *reason)
+{
+    if (const std::optional<Unstorable> bad = unstorableText(settings)) {
+        if (reason)
+            *reason = QStringLiteral("「") + bad->key + QStringLiteral("」に、ファイルに保存できない文字") +
+                      bad->character + QStringLiteral("があります。");
+        return false;
+    }
+    Cls_Ini ini;
+    ini.SetPath(path);
+    ini.SetSection(sectionName());
+    visitKeys(settings, KeyWriter{ini});
+    if (!ini.SaveAtomic()) {
+        if (reason)
+            *reason = reasonText(ini.LastSaveError());
+        return false;
+    }
+    return true;
+}
+
 bool isChanged(const DeviceSettings &a, const DeviceSettings &b, qint16 modelType)
 {
     if (!model::isKnown(modelType))

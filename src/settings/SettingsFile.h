@@ -4,7 +4,10 @@
 
 #include "DeviceSettings.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace settingsfile {
 
@@ -24,6 +27,13 @@ int read(const QString &path, qint16 currentModel, DeviceSettings &out);
 // user declined (path becomes ""), or the file was not written (after a box that says why; the
 // old file is then untouched).
 int write(QString &path, bool overwrite, const DeviceSettings &settings);
+
+// Every key of the file with the text the file holds for it, in the order a saved file holds them.
+QList<std::pair<QString, QString>> keyValues(const DeviceSettings &settings);
+
+// Writes the record to a new file at path, without a question, a backup or a box. False when it
+// was not written, with the reason in reason.
+bool writeCopy(const QString &path, const DeviceSettings &settings, QString *reason = nullptr);
 
 // True when a field that the user edits differs between the two records; always false while the
 // model code is neither A nor F type.

@@ -214,13 +214,17 @@ TEST_F(TransferTest, theTransferLogRecordsEveryStepLineForLine)
         QStringLiteral("送信：V"),
         QStringLiteral("受信：123"),
     };
+    // Every block that decides is read first; then each that differs is written and read back.
+    for (int address = 0x20; address < length; address += 32) {
+        expected << QStringLiteral("送信：RO") + BlockAddress(address)
+                 << QStringLiteral("受信：") + QStringLiteral("FF").repeated(32);
+    }
     for (int address = 0x20; address < length; address += 32) {
         const QString block = BytesToHex(std::span(image).subspan(static_cast<size_t>(address), 32));
-        const QString ro = QStringLiteral("送信：RO") + BlockAddress(address);
-        expected << ro << QStringLiteral("受信：") + QStringLiteral("FF").repeated(32)
-                 << QStringLiteral("送信：WO") + BlockAddress(address) << QStringLiteral("受信：OK")
-                 << QStringLiteral("送信：") + block << QStringLiteral("受信：OK") << ro
-                 << QStringLiteral("受信：") + block << QStringLiteral("照合：正常");
+        expected << QStringLiteral("送信：WO") + BlockAddress(address) << QStringLiteral("受信：OK")
+                 << QStringLiteral("送信：") + block << QStringLiteral("受信：OK")
+                 << QStringLiteral("送信：RO") + BlockAddress(address) << QStringLiteral("受信：") + block
+                 << QStringLiteral("照合：正常");
     }
     expected << QStringLiteral("ポートクローズ：3") << QStringLiteral("ポートクローズ：成功");
 
@@ -506,9 +510,11 @@ TEST_F(TransferTest, aDeviceThatHangsUpMidTransferFailsTheTransferWithoutHanging
 {
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim, false);
-    ASSERT_TRUE(sim.command(QStringLiteral("fault hangup-after 3")).startsWith(QLatin1String("OK")));
+    // The first block is written and read back; the device goes at the request for the second.
+    ASSERT_TRUE(sim.command(QStringLiteral("fault hangup-after-writes 1")).startsWith(QLatin1String("OK")));
 
     EXPECT_EQ(transfer(false), -1);
+    EXPECT_EQ(sim.blocksWritten(), 1);
     // The block at 0x20 was written before the device went: the user is told that it holds
     // part of the new settings.
     EXPECT_EQ(kit.boxTexts(), QStringList{kIncomplete});

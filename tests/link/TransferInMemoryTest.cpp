@@ -2,12 +2,14 @@
 // stop answering, adapters pulled out and transfers cut short, with time moving only while the
 // engine waits, so that a five-second silence costs no real time.
 #include "ComuniStatus.h"
+#include "DeviceBackup.h"
 #include "DeviceSettings.h"
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
+#include "SettingsFile.h"
 #include "SysLog.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -17,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -200,3 +207,198 @@ TEST_F(InMemoryTransfer, detectionEndsWhenEveryPortHasFailed)
 }
 
 } // namespace
+
+// ---- The device's previous memory, kept before a write changes it ----
+
+namespace {
+
+// The device's memory holding the image of settings, the rest erased.
+QByteArray memoryHolding(const DeviceSettings &settings)
+{
+    std::array<quint8, eeprom::kBufferSize> image{};
+    // Whole blocks, as a write leaves them.
+    const qint32 end = (BuildEepromImage(settings, image) + 31) / 32 * 32;
+    QByteArray memory = sim::DeviceModel::erasedMemory();
+    memory.replace(0, end, QByteArray(reinterpret_cast<const char *>(image.data()), end));
+    return memory;
+}
+
+int storedLength(const QByteArray &memory)
+{
+    return static_cast<quint8>(memory[0x21]) * 256 + static_cast<quint8>(memory[0x20]);
+}
+
+DeviceSettings otherSite()
+{
+    DeviceSettings s;
+    SetDefaultSettings(s, model::FType);
+    s.intTelType(1) = teltype::Voice;
+    s.strTelNum(1) = QStringLiteral("0459876543");
+    s.strCenter(1) = QStringLiteral("D3");
+    s.blnRegularMail = true;
+    s.intRegularTime = 24;
+    s.lngCT(2) = 1500;
+    return s;
+}
+
+// An older image longer than the new one: every message and destination filled in.
+DeviceSettings longSite()
+{
+    DeviceSettings s = otherSite();
+    for (int i = 1; i <= 12; ++i)
+        s.strMessage(i) = QStringLiteral("入力%1の長いお知らせメッセージです").arg(i);
+    for (int i = 1; i <= 6; ++i) {
+        s.intTelType(i) = teltype::Voice;
+        s.strTelNum(i) = QStringLiteral("0312345%1").arg(600 + i);
+    }
+    return s;
+}
+
+QStringList backupFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+struct PreviousMemoryCase
+{
+    const char *name;
+    std::function<QByteArray()> memory;
+    bool kept;
+};
+
+void PrintTo(const PreviousMemoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PreviousMemory : public InMemoryTransfer, public ::testing::WithParamInterface<PreviousMemoryCase>
+{
+};
+
+} // namespace
+
+TEST_P(PreviousMemory, isKeptAsBytesAndSettingsFileBeforeTheFirstBlockChanges)
+{
+    const QByteArray before = GetParam().memory();
+    ASSERT_TRUE(device.model.setMemory(before));
+    device.switchOnWhenOpened();
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_TRUE(kit.boxTexts().isEmpty()) << kit.boxTexts().join(u'\n').toStdString();
+    const QString backups = folder.filePath(QStringLiteral("device-backups"));
+    const DeviceBackup &kept = engine->PreviousMemory();
+    if (!GetParam().kept) {
+        EXPECT_TRUE(kept.binPath.isEmpty());
+        EXPECT_TRUE(backupFiles(backups).isEmpty());
+        EXPECT_TRUE(logLines().filter(QStringLiteral("保存：")).isEmpty());
+        return;
+    }
+
+    EXPECT_EQ(backupFiles(backups), (QStringList{QStringLiteral("20261215-090507-7F.INI"),
+                                                 QStringLiteral("20261215-090507-7F.bin")}))
+        << "named by the time of the write";
+    EXPECT_EQ(kept.binPath, QDir(backups).filePath(QStringLiteral("20261215-090507-7F.bin")));
+    QFile bin(kept.binPath);
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bin.readAll(), before.left(storedLength(before)));
+
+    // The settings file opens to the record a read from the device would have given.
+    std::array<quint8, eeprom::kBufferSize> image{};
+    std::copy(before.begin(), before.end(), image.begin());
+    DeviceSettings fromDevice;
+    SetDefaultSettings(fromDevice, model::FType);
+    ASSERT_TRUE(ReadEepromImage(image, fromDevice));
+    DeviceSettings opened;
+    ASSERT_EQ(settingsfile::read(kept.iniPath, model::FType, opened), 0);
+    EXPECT_EQ(opened, fromDevice);
+
+    // The log names the backup before the first block is written.
+    const QStringList lines = logLines();
+    const qsizetype savedAt = lines.indexOf(QStringLiteral("保存：") + kept.binPath);
+    ASSERT_GE(savedAt, 0);
+    EXPECT_LT(savedAt, lines.indexOf(QRegularExpression(QStringLiteral("送信：WO.*"))));
+    // And the device now holds the new settings.
+    EXPECT_EQ(device.model.memory().mid(0x20, 0x20), memoryHolding(siteSettings()).mid(0x20, 0x20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PreviousMemory,
+    ::testing::Values(
+        PreviousMemoryCase{"otherSettings", [] { return memoryHolding(otherSite()); }, true},
+        PreviousMemoryCase{"longerOldImageKeptWhole", [] { return memoryHolding(longSite()); }, true},
+        PreviousMemoryCase{"sameSettings", [] { return memoryHolding(siteSettings()); }, false},
+        PreviousMemoryCase{"emptyDevice", [] { return sim::DeviceModel::erasedMemory(); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InMemoryTransfer, aLongerOldImageIsReadToItsEndBeforeAnyWrite)
+{
+    const QByteArray before = memoryHolding(longSite());
+    ASSERT_TRUE(device.model.setMemory(before));
+    device.switchOnWhenOpened();
+    ASSERT_EQ(transfer(false), 0);
+
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 newLength = BuildEepromImage(siteSettings(), image);
+    ASSERT_LT(newLength, storedLength(before));
+    QStringList reads;
+    for (int address = 0x20; address < storedLength(before); address += 32)
+        reads << QStringLiteral("RO") + BlockAddress(address);
+    // The model code and version, every block up to the old length, the first block for the
+    // backup, then the writes.
+    const QStringList requests = device.requests.filter(QRegularExpression(QStringLiteral("^(RO|WO)")));
+    ASSERT_GT(requests.size(), reads.size() + 1);
+    EXPECT_EQ(requests.mid(0, reads.size()), reads);
+    EXPECT_EQ(requests[reads.size()], QStringLiteral("RO0000"));
+    EXPECT_TRUE(requests[reads.size() + 1].startsWith(QStringLiteral("WO")));
+}
+
+TEST_F(InMemoryTransfer, aBackupThatCannotBeWrittenStopsTheWriteBeforeTheDeviceChanges)
+{
+    const QByteArray before = memoryHolding(otherSite());
+    ASSERT_TRUE(device.model.setMemory(before));
+    device.switchOnWhenOpened();
+    // A folder that cannot be made: its parent is a file.
+    folder.writeBytes(QStringLiteral("plain-file"), "x");
+    engine = nullptr;
+    auto prepared = std::make_unique<TransferEngine>(&frontEnd);
+    prepared->SetBackupFolder(folder.filePath(QStringLiteral("plain-file/device-backups")));
+    prepared->M_IsReadMode = false;
+    ASSERT_TRUE(prepared->Prepare());
+    EXPECT_EQ(prepared->BeginTransfer(), -1);
+    prepared->ClosePort();
+
+    EXPECT_EQ(device.model.memory(), before);
+    EXPECT_EQ(device.model.blocksWritten(), 0);
+    EXPECT_TRUE(device.requests.filter(QRegularExpression(QStringLiteral("^WO"))).isEmpty());
+    ASSERT_EQ(kit.boxTexts().size(), 1);
+    EXPECT_TRUE(kit.boxTexts()[0].contains(
+        QStringLiteral("書き込む前の本体の設定を保存できないため、本体には何も書き込んでいません。")))
+        << kit.boxTexts()[0].toStdString();
+    EXPECT_TRUE(kit.boxTexts()[0].contains(QStringLiteral("plain-file"))) << "the box says where";
+    EXPECT_FALSE(prepared->WriteLeftIncomplete());
+    EXPECT_EQ(prepared->FailureCause(), QStringLiteral("本体の設定を保存できませんでした。"));
+    EXPECT_EQ(errorLines(), QStringList{QStringLiteral("エラー：本体設定の保存")});
+}
+
+TEST(DeviceBackupFiles, aSecondBackupInTheSameSecondGetsItsOwnName)
+{
+    TestFolder folder;
+    std::array<quint8, eeprom::kBufferSize> memory{};
+    const qint32 length = BuildEepromImage(otherSite(), memory);
+    const QString where = folder.filePath(QStringLiteral("b"));
+    const auto first = SaveDeviceBackup(memory, length, model::AType, kNow, where);
+    const auto second = SaveDeviceBackup(memory, length, model::AType, kNow, where);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->binPath.endsWith(QStringLiteral("/20261215-090507-7A.bin")));
+    EXPECT_TRUE(second->binPath.endsWith(QStringLiteral("/20261215-090507-7A-2.bin")));
+    EXPECT_TRUE(second->iniPath.endsWith(QStringLiteral("/20261215-090507-7A-2.INI")));
+
+    // Memory the reader rejects is kept as bytes only.
+    std::array<quint8, eeprom::kBufferSize> broken = memory;
+    broken[eeprom::kMessageAt] = 0xFF;
+    broken[eeprom::kMessageAt + 1] = 0x7F;
+    const auto third = SaveDeviceBackup(broken, length, model::AType, kNow, where);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->iniPath.isEmpty());
+    EXPECT_TRUE(QFile::exists(third->binPath));
+}

@@ -6,6 +6,7 @@
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
 #include "DeviceSettings.h"
+#include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "Preferences.h"
@@ -21,6 +22,8 @@
 #include "mdlComm.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -243,6 +246,40 @@ TEST_F(WizardTest, aWriteWalksFromStep1ToTheClosingPageAndHandsBackToTheOwner)
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("ポートクローズ：3"), QStringLiteral("ポートクローズ：成功")}));
     EXPECT_TRUE(wizardGone());
+}
+
+TEST_F(WizardTest, aWriteOverOtherSettingsSaysWhereTheyWereKept)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    // The device holds the settings of another site.
+    DeviceSettings other = G_Settings;
+    other.strTelNum(1) = QStringLiteral("0459876543");
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = BuildEepromImage(other, image);
+    ASSERT_GT(length, 0);
+    QByteArray memory(4096, '\xFF');
+    memory.replace(0, length, QByteArray(reinterpret_cast<const char *>(image.data()), length));
+    folder.writeBytes(QStringLiteral("other.bin"), memory);
+    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
+                    .startsWith(QLatin1String("OK")));
+
+    frmSendData21 &w = openWizard(false);
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3);
+    w.cmdNext->click();
+    const QString kept =
+        QDir::toNativeSeparators(folder.filePath(QStringLiteral("device-backups/20261215-090507-7F.INI")));
+    EXPECT_EQ(w.lblStepMsg->text(),
+              QStringLiteral("設定は正常に終了しました。\r\n"
+                             "設定された内容を実際に動作させて、確認した後でご利用下さい。\r\n"
+                             "また、本体の取り付けは取扱説明書をご覧下さい。\r\n"
+                             "書き込む前の本体の設定は ") +
+                  kept +
+                  QStringLiteral(" に保存しました。\r\n"
+                                 "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
+    EXPECT_TRUE(QFile::exists(kept));
+    w.cmdCancel->click();
 }
 
 // Enter presses the page's main button and Escape its cancel button, wherever the focus is.

@@ -8,6 +8,7 @@
 #include "LinkTestSupport.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "SettingsFile.h"
 #include "SysLog.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -116,6 +117,45 @@ TEST_F(CliTransfer, sendToAnUnchangedDevice_readsEveryBlockAndWritesNone)
     EXPECT_TRUE(linesStartingWith(again.outLines(), QStringLiteral("送信：WO")).isEmpty());
     EXPECT_EQ(linesStartingWith(again.outLines(), QStringLiteral("送信：RO")).size(), written);
     EXPECT_EQ(sim.blocksWritten(), written);
+}
+
+TEST_F(CliTransfer, sendOverOtherSettings_keepsThemAndSaysWhere)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const DeviceSettings first = SendableSettings(model::FType);
+    DeviceSettings second = first;
+    second.strTelNum(1) = QStringLiteral("0459876543");
+    const QString firstPath = WriteSettings(folder, QStringLiteral("first.ini"), first);
+    const QString secondPath = WriteSettings(folder, QStringLiteral("second.ini"), second);
+    const QString kept = QStringLiteral("書き込む前の本体の設定を保存しました: ");
+
+    // The device starts empty: nothing to keep.
+    const ToolResult onEmpty =
+        RunTool(folder, {QStringLiteral("send"), firstPath, QStringLiteral("--port"), kPortText});
+    ASSERT_EQ(onEmpty.status, 0) << onEmpty.err.toStdString();
+    EXPECT_FALSE(onEmpty.err.contains(kept)) << onEmpty.err.toStdString();
+
+    const ToolResult over =
+        RunTool(folder, {QStringLiteral("send"), secondPath, QStringLiteral("--port"), kPortText});
+    ASSERT_EQ(over.status, 0) << over.err.toStdString();
+    const QStringList said = over.err.split(u'\n').filter(kept);
+    ASSERT_EQ(said.size(), 1) << over.err.toStdString();
+    const QString backup = said[0].mid(kept.size()).trimmed();
+    EXPECT_TRUE(backup.startsWith(QDir(WritableFolder()).filePath(QStringLiteral("device-backups/"))))
+        << backup.toStdString();
+    EXPECT_TRUE(backup.endsWith(QStringLiteral("-7F.INI"))) << backup.toStdString();
+
+    // The kept file puts the first settings back.
+    DeviceSettings restored;
+    ASSERT_EQ(settingsfile::read(backup, model::FType, restored), 0);
+    std::array<quint8, eeprom::kBufferSize> expected{};
+    std::array<quint8, eeprom::kBufferSize> actual{};
+    const qint32 length = BuildEepromImage(first, expected);
+    ASSERT_EQ(BuildEepromImage(restored, actual), length);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + length, actual.begin()));
+    EXPECT_EQ(restored.strTelNum(1), first.strTelNum(1));
 }
 
 struct PortChoiceCase
@@ -303,9 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         // Cut off after the first block was written and verified: the device holds part of the
         // new settings, and the console says so.
+        // The first block is written and read back, and the device goes at the request for the
+        // second.
         DeviceCase{"interruptedWrite",
                    {},
-                   QStringLiteral("fault hangup-after 3"),
+                   QStringLiteral("fault hangup-after-writes 1"),
                    QStringLiteral("send"),
                    1,
                    QStringLiteral("本体には新しい設定の一部だけが書き込まれています。"),

@@ -94,12 +94,14 @@ TEST(ControlCommand, faults_combineUntilClearedByNone)
     EXPECT_FALSE(sim::applyFault(faults, "verify-mismatch", "0040"));
     EXPECT_FALSE(sim::applyFault(faults, "silence", {}));
     EXPECT_FALSE(sim::applyFault(faults, "hangup-after", "5"));
+    EXPECT_FALSE(sim::applyFault(faults, "hangup-after-writes", "2"));
     EXPECT_EQ(faults.modelCode, Faults::ModelCode::OtherVariant);
     EXPECT_EQ(faults.versionReply, QByteArray("200"));
     EXPECT_TRUE(faults.verifyMismatch);
     EXPECT_EQ(faults.mismatchAddress, 0x40);
     EXPECT_TRUE(faults.silent);
     EXPECT_EQ(faults.hangUpAfterBlocks, 5);
+    EXPECT_EQ(faults.hangUpAfterWrites, 2);
 
     // A later fault of the same kind replaces the earlier one.
     EXPECT_FALSE(sim::applyFault(faults, "unknown-model", {}));

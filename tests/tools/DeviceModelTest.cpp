@@ -312,6 +312,28 @@ TEST(DeviceModel, hangUpAfterBlocks_answersThatManyBlockRequestsThenDropsTheLine
     EXPECT_EQ(device.receive("RO0040\r").bytes, pattern(4));
 }
 
+TEST(DeviceModel, hangUpAfterWrites_countsOnlyWriteRequests)
+{
+    DeviceModel device = addressedDevice();
+    device.faults().hangUpAfterWrites = 1;
+
+    for (int address = 0x20; address < 0x200; address += 0x20)
+        EXPECT_EQ(
+            device
+                .receive(QStringLiteral("RO%1\r").arg(address, 4, 16, QLatin1Char('0')).toUpper().toLatin1())
+                .bytes,
+            expectedBlock(address))
+            << "reads do not count";
+    EXPECT_EQ(writeBlock(device, "WO0020\r", pattern(2)), QByteArray("OK\rOK\r"));
+    EXPECT_EQ(device.receive("RO0020\r").bytes, pattern(2));
+
+    const DeviceOutput last = device.receive("WO0040\r");
+    EXPECT_TRUE(last.hangUp);
+    EXPECT_TRUE(last.bytes.isEmpty());
+    EXPECT_FALSE(device.faults().hangUpAfterWrites) << "fires once";
+    EXPECT_EQ(device.blocksWritten(), 1);
+}
+
 TEST(DeviceModel, powerOn_forgetsAHalfReceivedRequest)
 {
     DeviceModel device;
@@ -339,6 +361,8 @@ TEST(DeviceModel, faultDescription_namesEveryActiveFault)
     faults.hangUpAfterBlocks = 3;
     faults.verifyMismatch = true;
     faults.mismatchAddress = 0x1A0;
-    EXPECT_EQ(faults.describe(), QStringLiteral("verify-mismatch=01A0,silence,hangup-after=3"));
+    faults.hangUpAfterWrites = 2;
+    EXPECT_EQ(faults.describe(),
+              QStringLiteral("verify-mismatch=01A0,silence,hangup-after=3,hangup-after-writes=2"));
     EXPECT_TRUE(faults.any());
 }

@@ -139,9 +139,16 @@ std::optional<QString> applyFault(Faults &faults, const QString &name, const QSt
         if (!ok || blocks < 0)
             return QStringLiteral("hangup-after needs a block count of 0 or more");
         faults.hangUpAfterBlocks = blocks;
+    } else if (name == QLatin1String("hangup-after-writes")) {
+        bool ok = false;
+        const int writes = argument.toInt(&ok);
+        if (!ok || writes < 0)
+            return QStringLiteral("hangup-after-writes needs a write count of 0 or more");
+        faults.hangUpAfterWrites = writes;
     } else {
         return QStringLiteral("unknown fault: %1 (none, other-model, unknown-model, refused-version [TEXT], "
-                              "long-version, verify-mismatch [hhhh], silence, hangup-after N)")
+                              "long-version, verify-mismatch [hhhh], silence, hangup-after N, "
+                              "hangup-after-writes N)")
             .arg(name);
     }
     return std::nullopt;

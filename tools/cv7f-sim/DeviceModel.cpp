@@ -13,7 +13,8 @@ constexpr int AddressMask = DeviceModel::MemorySize - 1;
 
 bool Faults::any() const
 {
-    return modelCode != ModelCode::Normal || versionReply || verifyMismatch || silent || hangUpAfterBlocks;
+    return modelCode != ModelCode::Normal || versionReply || verifyMismatch || silent || hangUpAfterBlocks ||
+           hangUpAfterWrites;
 }
 
 QString Faults::describe() const
@@ -33,6 +34,8 @@ QString Faults::describe() const
         parts << QStringLiteral("silence");
     if (hangUpAfterBlocks)
         parts << QStringLiteral("hangup-after=%1").arg(*hangUpAfterBlocks);
+    if (hangUpAfterWrites)
+        parts << QStringLiteral("hangup-after-writes=%1").arg(*hangUpAfterWrites);
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char(','));
 }
 
@@ -191,15 +194,24 @@ void DeviceModel::takeLine(DeviceOutput &out)
 
 bool DeviceModel::hangUpNow(DeviceOutput &out, const QByteArray &request)
 {
-    if (!m_faults.hangUpAfterBlocks)
+    // Each counter that applies to the request counts it down; one that has reached 0 fires.
+    auto due = [](std::optional<int> &counter) {
+        if (!counter)
+            return false;
+        if (*counter > 0) {
+            --*counter;
+            return false;
+        }
+        counter.reset();
+        return true;
+    };
+    bool fire = due(m_faults.hangUpAfterBlocks);
+    if (request.startsWith("WO") && due(m_faults.hangUpAfterWrites))
+        fire = true;
+    if (!fire)
         return false;
-    if (*m_faults.hangUpAfterBlocks > 0) {
-        --*m_faults.hangUpAfterBlocks;
-        return false;
-    }
     out.requests << QStringLiteral("hang-up at ") + QString::fromLatin1(request);
     out.hangUp = true;
-    m_faults.hangUpAfterBlocks.reset();
     powerOff();
     return true;
 }

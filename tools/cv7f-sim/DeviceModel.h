@@ -41,6 +41,9 @@ struct Faults
     // Block requests ("RO" or "WO") still answered before the device hangs up on the next one;
     // counts down as they are answered, nullopt = never. Fires once, then clears itself.
     std::optional<int> hangUpAfterBlocks;
+    // The same counting write requests ("WO") only: the device hangs up on the write request
+    // after this many.
+    std::optional<int> hangUpAfterWrites;
 
     bool any() const;
     // Short text for the control channel, e.g. "silence,hangup-after=3" or "none".

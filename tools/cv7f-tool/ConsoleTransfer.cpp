@@ -75,6 +75,10 @@ qint16 ConsoleTransfer::run()
 
 int ConsoleTransfer::finish(qint16 result) const
 {
+    // Said whatever the end: after a failed write it is the way back to the old settings.
+    if (!m_engine.PreviousMemory().binPath.isEmpty())
+        console::err(QStringLiteral("書き込む前の本体の設定を保存しました: ") +
+                     PreviousSettingsFile(m_engine.PreviousMemory()));
     if (m_cancelled) {
         console::err(QStringLiteral("転送を中止しました。"));
         return exitstatus::Failed;
