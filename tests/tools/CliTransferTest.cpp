@@ -158,6 +158,44 @@ TEST_F(CliTransfer, sendOverOtherSettings_keepsThemAndSaysWhere)
     EXPECT_EQ(restored.strTelNum(1), first.strTelNum(1));
 }
 
+TEST_F(CliTransfer, verify_isQuietOnAnEqualDeviceAndListsEachDifferingKey)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const DeviceSettings site = SendableSettings(model::FType);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), site);
+    ASSERT_EQ(RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText}).status, 0);
+    const QByteArray memory = sim.memory();
+    const int written = sim.blocksWritten();
+
+    const ToolResult same =
+        RunTool(folder, {QStringLiteral("verify"), path, QStringLiteral("--port"), kPortText});
+    EXPECT_EQ(same.status, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.isEmpty()) << same.out.toStdString();
+    EXPECT_TRUE(same.err.contains(QStringLiteral("本体の設定は設定ファイルと同じです。")))
+        << same.err.toStdString();
+
+    // The file now differs in one number and one option; trailing blanks that the window strips
+    // are no difference.
+    DeviceSettings changed = site;
+    changed.strTelNum(2) = QStringLiteral("0298765432");
+    changed.blnBlackOut = !site.blnBlackOut;
+    changed.strMessage(1) = site.strMessage(1) + QStringLiteral("  ");
+    const QString changedPath = WriteSettings(folder, QStringLiteral("changed.ini"), changed);
+    const ToolResult differs =
+        RunTool(folder, {QStringLiteral("verify"), changedPath, QStringLiteral("--port"), kPortText});
+    EXPECT_EQ(differs.status, 1) << differs.err.toStdString();
+    const auto boolText = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    EXPECT_EQ(differs.outLines(),
+              (QStringList{QStringLiteral("停電通報: ") + boolText(changed.blnBlackOut) +
+                               QStringLiteral(" → ") + boolText(site.blnBlackOut),
+                           QStringLiteral("電話番号2: 0298765432 → ") + site.strTelNum(2)}));
+    EXPECT_EQ(sim.memory(), memory) << "verify writes nothing to the device";
+    EXPECT_EQ(sim.blocksWritten(), written);
+    EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("device-backups"))));
+}
+
 struct PortChoiceCase
 {
     const char *name;

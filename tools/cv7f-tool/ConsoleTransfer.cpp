@@ -108,7 +108,8 @@ void ConsoleTransfer::showProgress(int percent)
 
 void ConsoleTransfer::statusLineAdded(const QString &line)
 {
-    console::out(line);
+    if (m_echoSteps)
+        console::out(line);
 }
 
 void ConsoleTransfer::cancel()

@@ -38,6 +38,9 @@ public:
     int finish(qint16 result) const;
 
     const TransferEngine &engine() const { return m_engine; }
+    // The transfer's steps go to standard output unless a command keeps that for its own result;
+    // they are written to the transfer log in any case.
+    void setEchoSteps(bool echo) { m_echoSteps = echo; }
 
     // TransferFrontEnd
     void showBottomMessage(const QString &text, LinkColour colour) override;
@@ -57,5 +60,6 @@ private:
     TransferEngine m_engine;
     PortChoice m_choice;
     bool m_cancelled = false;
+    bool m_echoSteps = true;
     InterruptWatcher m_interrupt;
 };

@@ -13,6 +13,7 @@
 #include "ToolStartup.h"
 #include "ValidateCommand.h"
 #include "VbError.h"
+#include "VerifyCommand.h"
 #include "Version.h"
 
 #include <QFileInfo>
@@ -32,6 +33,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<ValidateCommand>());
     commands.push_back(std::make_unique<SendCommand>());
     commands.push_back(std::make_unique<ReceiveCommand>());
+    commands.push_back(std::make_unique<VerifyCommand>());
     commands.push_back(std::make_unique<DecodeCommand>());
     commands.push_back(std::make_unique<MonitorCommand>());
     return commands;

@@ -1,0 +1,63 @@
+#include "VerifyCommand.h"
+
+#include "Console.h"
+#include "ConsoleTransfer.h"
+#include "DeviceSettings.h"
+#include "ExitStatus.h"
+#include "Globals.h"
+#include "RecordAsShown.h"
+#include "SettingsComparison.h"
+
+QString VerifyCommand::description() const
+{
+    return QStringLiteral("本体から設定を読み込み、設定ファイルの内容と比べます。ファイルは書きません。"
+                          "違う項目を「項目名: ファイルの値 → 本体の値」の形で一行ずつ標準出力に表示します"
+                          "（同じなら終了コード 0、違いがあれば 1）。");
+}
+
+QList<QCommandLineOption> VerifyCommand::options() const
+{
+    return ConsoleTransfer::portOptions();
+}
+
+int VerifyCommand::execute(const QStringList &args)
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> end = begin(parser, args, 1))
+        return *end;
+    ConsoleTransfer::PortChoice choice;
+    QString problem;
+    if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
+        return usageError(problem);
+
+    const std::optional<DeviceSettings> file = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    if (!file)
+        return exitstatus::Failed;
+
+    // The read replaces G_Settings only; the file's record stays as it was opened.
+    SetDefaultSettings(G_Settings);
+    ConsoleTransfer transfer(true, choice);
+    // Standard output holds the differences only.
+    transfer.setEchoSteps(false);
+    const int status = transfer.finish(transfer.run());
+    if (status != exitstatus::Done)
+        return status;
+    if (transfer.engine().DeviceHeldNoSettings()) {
+        console::err(QStringLiteral("本体に設定が書き込まれていません。"));
+        return exitstatus::Failed;
+    }
+    if (!transfer.engine().SettingsReplaced()) {
+        console::err(QStringLiteral("本体の設定を読み取れませんでした。"));
+        return exitstatus::Failed;
+    }
+
+    const QList<SettingsDifference> differences = CompareWithDevice(*file, RecordAsShown(G_Settings));
+    for (const SettingsDifference &d : differences)
+        console::out(d.key + QStringLiteral(": ") + d.fileValue + QStringLiteral(" → ") + d.deviceValue);
+    if (differences.isEmpty()) {
+        console::err(QStringLiteral("本体の設定は設定ファイルと同じです。"));
+        return exitstatus::Done;
+    }
+    console::err(QStringLiteral("本体の設定は設定ファイルと %1 項目違います。").arg(differences.size()));
+    return exitstatus::Failed;
+}
