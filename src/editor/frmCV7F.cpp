@@ -9,10 +9,13 @@
 #include "Globals.h"
 #include "OptionsPage.h"
 #include "Preferences.h"
+#include "RecordNormalization.h"
 #include "ReferenceLists.h"
+#include "SettingsComparison.h"
 #include "TransferCommandWidget.h"
 #include "TransferEngine.h"
 #include "frmAbout.h"
+#include "frmCompareDevice.h"
 #include "frmDontShow.h"
 #include "frmLogging.h"
 #include "frmSelCommPort.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,6 +208,8 @@ void frmCV7F::buildMenus()
                &frmCV7F::mnuMakeConfigFile_Click);
     addCommand(file, "mnuReadTransFile", QStringLiteral("本体から設定を読み込む(&R)..."),
                &frmCV7F::mnuReadTransFile_Click);
+    addCommand(file, "mnuCompareDevice", QStringLiteral("本体の設定と比較(&C)..."),
+               &frmCV7F::mnuCompareDevice_Click);
     addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);
     addCommand(file, "mnuEndOfApp", QStringLiteral("終了(&X)"), &frmCV7F::mnuEndOfApp_Click);
     m_mnuSep1 = file->addSeparator();
@@ -271,6 +277,34 @@ void frmCV7F::mnuReadTransFile_Click()
     openWizard(true);
 }
 
+void frmCV7F::mnuCompareDevice_Click()
+{
+    // The read goes through the wizard as any read does; the record, its file and its saved
+    // state are put back when the wizard closes, whatever the read did to them.
+    m_comparing = HeldRecord{G_Settings, G_SavedSettings, G_ModelType, G_SettingsPath};
+    openWizard(true);
+}
+
+void frmCV7F::showComparison(const HeldRecord &held, bool deviceRead)
+{
+    const DeviceSettings device = G_Settings;
+    const qint16 deviceModel = G_ModelType;
+    G_Settings = held.settings;
+    G_SavedSettings = held.saved;
+    G_ModelType = held.modelType;
+    G_SettingsPath = held.path;
+    UpdateCaption();
+    RefreshPage();
+    if (!deviceRead)
+        return;
+    DeviceSettings shownDevice = device;
+    NormalizeRecordAsShown(shownDevice, CharKindTable::loadDefault());
+    const QString name =
+        G_SettingsPath.isEmpty() ? QStringLiteral("(無題)") : QFileInfo(G_SettingsPath).fileName();
+    frmCompareDevice::open(name, model::productName(deviceModel), CompareWithDevice(G_Settings, shownDevice),
+                           this);
+}
+
 void frmCV7F::mnuSendData_Click()
 {
     if (!RunTransferChecks(this))
@@ -288,6 +322,12 @@ void frmCV7F::openWizard(bool readMode)
 
 void frmCV7F::DataReaded()
 {
+    if (m_comparing) {
+        const HeldRecord held = *m_comparing;
+        m_comparing.reset();
+        showComparison(held, m_link.readReplacedSettings && m_link.readReplacedSettings());
+        return;
+    }
     DataReaded(m_link.readReplacedSettings && m_link.readReplacedSettings());
 }
 

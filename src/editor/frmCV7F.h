@@ -2,12 +2,14 @@
 // menus with the file commands, the recent-file entries and the hand-back from the wizard.
 #pragma once
 
+#include "DeviceSettings.h"
 #include "Toolkit.h"
 #include "TransferOwner.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class DestinationsPage;
 class OptionsPage;
@@ -105,6 +107,7 @@ private:
     void mnuOverwriteFile_Click() { saveFile(); }
     void mnuMakeConfigFile_Click() { saveFileAs(); }
     void mnuReadTransFile_Click();
+    void mnuCompareDevice_Click();
     void mnuLog_Click();
     void mnuEndOfApp_Click();
     void mnuFileRef_Click(int index);
@@ -133,6 +136,16 @@ private:
     QAction *m_mnuSep1 = nullptr;
     QAction *m_mnuFileRef[kRecentEntries] = {};
     LinkWindows m_link;
+    // The record as it stood when a comparison with the device began; put back when it ends.
+    struct HeldRecord
+    {
+        DeviceSettings settings;
+        DeviceSettings saved;
+        qint16 modelType = 0;
+        QString path;
+    };
+    std::optional<HeldRecord> m_comparing;
+    void showComparison(const HeldRecord &held, bool deviceRead);
 
     // The exit command has asked its question; closing must not ask again.
     bool m_closeConfirmed = false;

@@ -10,6 +10,7 @@
 #include "TestFolder.h"
 #include "TransferProtocol.h"
 #include "frmCV7F.h"
+#include "frmCompareDevice.h"
 #include "frmDontShow.h"
 #include "frmSendData21.h"
 #include "mdlComm.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -163,6 +165,66 @@ TEST_F(DeviceCommandTest, aReadFromAnEmptyDeviceKeepsTheOpenFileAndItsEdits)
     EXPECT_EQ(window->windowTitle(), path + QStringLiteral(" - ") + kFCaption);
     EXPECT_TRUE(IsSettingsChanged());
     EXPECT_EQ(versionLabel(), QStringLiteral("本体バージョン 1.23"));
+}
+
+TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim);
+    const QString sent =
+        settingsFile(QStringLiteral("sent.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+    open(sent);
+    trigger(QStringLiteral("mnuSendData"));
+    runWizardToTheEnd();
+    const int written = sim.blocksWritten();
+
+    // The same file: the device holds what it says.
+    trigger(QStringLiteral("mnuCompareDevice"));
+    runWizardToTheEnd();
+    frmCompareDevice *same = window->findChild<frmCompareDevice *>();
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->lblResult->text(), QStringLiteral("Corvane 7Fの設定は、sent.INI の設定と同じです。"));
+    EXPECT_FALSE(same->lvwDifferences->isVisible());
+    same->cmdClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<frmCompareDevice *>(), nullptr);
+
+    // Another file, edited on screen and not saved.
+    const QString other =
+        settingsFile(QStringLiteral("other.INI"), QStringLiteral("0312345678"), QStringLiteral("0459998888"));
+    open(other);
+    G_Settings.blnBlackOut = !G_Settings.blnBlackOut;
+    const DeviceSettings shown = G_Settings;
+    const QString title = window->windowTitle();
+    ASSERT_TRUE(IsSettingsChanged());
+
+    trigger(QStringLiteral("mnuCompareDevice"));
+    runWizardToTheEnd();
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    frmCompareDevice *differs = window->findChild<frmCompareDevice *>();
+    ASSERT_NE(differs, nullptr);
+    EXPECT_EQ(differs->lblResult->text(),
+              QStringLiteral("Corvane 7Fの設定は、other.INI の設定と 2 項目違います。"));
+    QList<QStringList> rows;
+    for (int i = 0; i < differs->lvwDifferences->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = differs->lvwDifferences->topLevelItem(i);
+        rows.append({item->text(0), item->text(1), item->text(2)});
+    }
+    const QString fileBlackOut = shown.blnBlackOut ? QStringLiteral("する") : QStringLiteral("しない");
+    const QString deviceBlackOut = shown.blnBlackOut ? QStringLiteral("しない") : QStringLiteral("する");
+    EXPECT_EQ(rows,
+              (QList<QStringList>{{QStringLiteral("停電や復電時に通報する"), fileBlackOut, deviceBlackOut},
+                                  {QStringLiteral("通報先2：通報先の電話番号"), QStringLiteral("0459998888"),
+                                   QStringLiteral("0451112222")}}));
+
+    // The record, its file, its title and its unsaved state are as they were; nothing was written.
+    EXPECT_EQ(G_Settings, shown);
+    EXPECT_EQ(G_SettingsPath, other);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_TRUE(IsSettingsChanged());
+    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
+              QStringLiteral("0459998888"));
+    EXPECT_EQ(sim.blocksWritten(), written);
 }
 
 } // namespace
