@@ -158,6 +158,7 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
         {"mnuOverwriteFile", u"上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"mnuMakeConfigFile", u"名前を付けて保存(&A)...", {}},
         {"mnuReadTransFile", u"本体から設定を読み込む(&R)...", {}},
+        {"mnuCompareDevice", u"本体の設定と比較(&C)...", {}},
         {"mnuLog", u"ログ表示...", {}},
         {"mnuEndOfApp", u"終了(&X)", {}},
     };
@@ -165,15 +166,15 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title(), QStringLiteral("ﾌｧｲﾙ(&F)"));
     const QList<QAction *> actions = file->actions();
-    ASSERT_EQ(actions.size(), 7 + 1 + frmCV7F::kRecentEntries);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(actions.size(), 8 + 1 + frmCV7F::kRecentEntries);
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(fileMenu[i].name));
         EXPECT_EQ(actions[i]->text(), QString::fromUtf16(fileMenu[i].caption));
         EXPECT_EQ(actions[i]->shortcut(), fileMenu[i].shortcut) << fileMenu[i].name;
     }
-    EXPECT_EQ(actions[7]->objectName(), QStringLiteral("mnuSep1"));
-    EXPECT_TRUE(actions[7]->isSeparator());
-    EXPECT_EQ(actions[8]->objectName(), QStringLiteral("mnuFileRef(0)"));
+    EXPECT_EQ(actions[8]->objectName(), QStringLiteral("mnuSep1"));
+    EXPECT_TRUE(actions[8]->isSeparator());
+    EXPECT_EQ(actions[9]->objectName(), QStringLiteral("mnuFileRef(0)"));
 
     QStringList top;
     for (QAction *a : window().menuBar()->actions())
