@@ -154,6 +154,12 @@ std::unique_ptr<SerialLine> MemorySerialBackend::open(const QString &path, qint3
     return std::make_unique<MemoryLine>(device, *this);
 }
 
+QString MemorySerialBackend::accessDenial(const QString &path)
+{
+    const std::shared_ptr<MemoryDevice> device = m_devices.value(path);
+    return device ? device->m_deniedGroup : QString();
+}
+
 void MemorySerialBackend::waitForInput(const std::vector<SerialLine *> &lines, int ms)
 {
     ++m_calls;

@@ -31,6 +31,13 @@ public:
     // Called whenever the program waits with nothing to read, after the clock has moved on.
     std::function<void(MemoryDevice &)> onIdle;
 
+    // The device belongs to the group and this user is not in it: opens fail with access denied.
+    void denyAccess(const QString &group)
+    {
+        m_deniedGroup = group;
+        openError = 5;
+    }
+
     // An open fails with this code (5: access denied); 0 lets it open.
     qint32 openError = 0;
     // The modem lines; a device without them is a pseudo-terminal whose line is up while it has
@@ -51,6 +58,7 @@ private:
     std::deque<quint8> m_input;
     QByteArray m_written;
     bool m_hungUp = false;
+    QString m_deniedGroup;
     qint32 m_failure = 0;
     bool m_open = false;
     int m_opens = 0;
@@ -83,6 +91,7 @@ public:
     void waitForInput(const std::vector<SerialLine *> &lines, int ms) override;
     qint64 clockMs() override { return m_clockMs; }
     QList<SerialDeviceInfo> devices() override { return deviceList; }
+    QString accessDenial(const QString &path) override;
 
 private:
     friend class MemoryLine;

@@ -96,6 +96,10 @@ public:
     virtual qint64 clockMs() = 0;
     // The serial devices present, in a stable order.
     virtual QList<SerialDeviceInfo> devices() = 0;
+    // The group that owns the device when the device exists, its group may read and write it,
+    // and this user may not (the remedy is membership of that group); "" otherwise, also for a
+    // device that is merely in use.
+    virtual QString accessDenial(const QString &path) = 0;
 };
 
 // The backend in use: the system's ports unless another has been installed.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSerialPort>
@@ -16,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace comm {
@@ -338,6 +341,26 @@ public:
         std::sort(list.begin(), list.end(),
                   [](const SerialDeviceInfo &a, const SerialDeviceInfo &b) { return a.path < b.path; });
         return list;
+    }
+
+    // Qt reports a port locked by another program with the same error as a device this user
+    // may not open; only the device file's own rights tell the two apart.
+    QString accessDenial(const QString &path) override
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat status
+        {
+        };
+        if (::stat(native.constData(), &status) != 0)
+            return {};
+        if (::access(native.constData(), R_OK | W_OK) == 0 || errno != EACCES)
+            return {};
+        // Only a device its group may read and write is opened by joining the group.
+        if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+            return {};
+        if (const group *owner = ::getgrgid(status.st_gid))
+            return QString::fromLocal8Bit(owner->gr_name);
+        return QString::number(status.st_gid);
     }
 
 private:

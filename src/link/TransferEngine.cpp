@@ -6,6 +6,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "ImageErrorReport.h"
+#include "PortAccess.h"
 #include "Preferences.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -43,20 +44,26 @@ constexpr int kShortestImage = eeprom::kDataAreaAt + 2;
 // The voice-slot end addresses lie at 0xE0-0xFF.
 constexpr int kVoiceTableEnd = 0x100;
 
-QString fixedPortMessage()
+QString fixedPortMessage(qint16 port)
 {
-    return QStringLiteral("選択されているポートは使用中、もしくは使用できません。") + kCrLf +
-           QStringLiteral("他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了"
-                          "して下さい。") +
-           kCrLf +
-           QStringLiteral("この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。");
+    return ports::withRemedy(
+        QStringLiteral("選択されているポートは使用中、もしくは使用できません。") + kCrLf +
+            QStringLiteral(
+                "他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了"
+                "して下さい。") +
+            kCrLf +
+            QStringLiteral("この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。"),
+        ports::portPermissionLine(port));
 }
 
 QString noPortMessage()
 {
-    return QStringLiteral("ポートはすべて使用中、もしくは使用できません。") + kCrLf +
-           QStringLiteral("他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。") +
-           kCrLf + QStringLiteral("この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。");
+    return ports::withRemedy(
+        QStringLiteral("ポートはすべて使用中、もしくは使用できません。") + kCrLf +
+            QStringLiteral("他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。") +
+            kCrLf +
+            QStringLiteral("この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。"),
+        ports::allPortsPermissionLines());
 }
 
 void message(const QString &text, const QString &title)
@@ -110,7 +117,7 @@ bool TransferEngine::Prepare()
     M_CommPort = 0;
     M_WatchPort = preferredPort();
     if (!usesDetection() && G_CheckComm(M_WatchPort) == -1) {
-        message(fixedPortMessage(), kPortOpenTitle);
+        message(fixedPortMessage(M_WatchPort), kPortOpenTitle);
         M_IsCanceled = true;
     }
     return !M_IsCanceled;
@@ -139,7 +146,7 @@ qint16 TransferEngine::BeginTransfer()
     log(QStringLiteral("ポートオープン"), QString::number(port));
     if (G_CommOpen(port) == -1) {
         log(QStringLiteral("結果"), QStringLiteral("失敗"));
-        message(fixedPortMessage(), kPortOpenTitle);
+        message(fixedPortMessage(port), kPortOpenTitle);
         if (m_frontEnd)
             m_frontEnd->requestClose();
         return kFailed;

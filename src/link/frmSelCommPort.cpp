@@ -1,5 +1,8 @@
 #include "frmSelCommPort.h"
 
+#include "PortAccess.h"
+#include "PortAssignment.h"
+#include "PortAssignmentDialog.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "Toolkit.h"
@@ -57,19 +60,45 @@ frmSelCommPort::frmSelCommPort(QWidget *parent)
     if (stored >= 1 && stored <= kPorts)
         m_options[stored - 1]->setChecked(true);
 
-    for (int n = 1; n <= kPorts; ++n) {
-        QRadioButton *option = m_options[n - 1];
-        // A port held open by this program (1) is as unavailable here as one used elsewhere.
-        const bool free = G_CheckComm(static_cast<qint16>(n)) == 0;
-        option->setProperty(kTagProperty, free ? QStringLiteral("1") : QStringLiteral("0"));
-        option->setEnabled(free);
-        const QString device = CommDevicePath(static_cast<qint16>(n));
-        option->setToolTip(QStringLiteral("COM%1: %2").arg(n).arg(device));
-    }
+    testPorts();
     refreshEnabling();
     connect(chkComAuto, &QCheckBox::clicked, this, &frmSelCommPort::refreshEnabling);
 
     setFixedSize(sizeHint());
+}
+
+void frmSelCommPort::testPorts()
+{
+    const ports::PortState state = ports::currentState(GetPrefsPath());
+    const auto assigned = ports::resolve(state);
+    for (int n = 1; n <= kPorts; ++n) {
+        QRadioButton *option = m_options[n - 1];
+        const auto port = static_cast<qint16>(n);
+        // A port held open by this program (1) is as unavailable here as one used elsewhere.
+        const bool free = G_CheckComm(port) == 0;
+        option->setProperty(kTagProperty, free ? QStringLiteral("1") : QStringLiteral("0"));
+        option->setEnabled(free);
+
+        const QString device = assigned[n].path;
+        QString hint =
+            QStringLiteral("COM%1: ").arg(n) + (device.isEmpty() ? QStringLiteral("なし") : device);
+        if (const comm::SerialDeviceInfo *present = ports::findDevice(device, state.devices)) {
+            const QString details = ports::deviceDetails(*present);
+            if (!details.isEmpty())
+                hint += QStringLiteral("（") + details + QStringLiteral("）");
+        }
+        option->setToolTip(ports::withRemedy(hint, free ? QString() : ports::portPermissionLine(port)));
+    }
+}
+
+void frmSelCommPort::cmdPortAssign_Click()
+{
+    PortAssignmentDialog assignment(this);
+    if (assignment.exec() != QDialog::Accepted)
+        return;
+    // The numbers now stand for other devices: what could be opened then says nothing now.
+    testPorts();
+    refreshEnabling();
 }
 
 void frmSelCommPort::showModal(QWidget *owner)
@@ -101,6 +130,17 @@ void frmSelCommPort::buildControls()
         grid->addWidget(option, n <= 5 ? 0 : 1, n <= 5 ? n - 1 : n - 6);
     }
 
+    // Beside the frame, not in it: the assignment matters to automatic detection as well, while
+    // the frame is disabled.
+    cmdPortAssign = new QPushButton(QStringLiteral("ﾎﾟｰﾄ割当(&A)..."), this);
+    cmdPortAssign->setObjectName(QStringLiteral("cmdPortAssign"));
+    auto *options = new QHBoxLayout;
+    options->addWidget(Frame1, 1);
+    auto *beside = new QVBoxLayout;
+    beside->addWidget(cmdPortAssign);
+    beside->addStretch();
+    options->addLayout(beside);
+
     cmdOk = new QPushButton(QStringLiteral("OK"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
@@ -125,7 +165,7 @@ void frmSelCommPort::buildControls()
     content->setContentsMargins(12, 12, 12, 8);
     content->addWidget(lblComment);
     content->addWidget(chkComAuto);
-    content->addWidget(Frame1);
+    content->addLayout(options);
     content->addLayout(buttons);
 
     auto *window = new QVBoxLayout(this);
@@ -136,6 +176,7 @@ void frmSelCommPort::buildControls()
 
     connect(cmdOk, &QPushButton::clicked, this, &frmSelCommPort::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdPortAssign, &QPushButton::clicked, this, &frmSelCommPort::cmdPortAssign_Click);
 }
 
 QRadioButton *frmSelCommPort::optCommNumber(int n) const

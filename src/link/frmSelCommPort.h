@@ -1,6 +1,8 @@
 // The port dialog: automatic detection over COM1 to COM9, or one fixed port. Each port is tested
 // once, when the dialog opens; only the ports that could be opened then can be chosen. OK stores
-// the two preferences COM自動 and COMポート, cancel stores nothing.
+// the two preferences COM自動 and COMポート, cancel stores nothing. Each option's hint names the
+// device the port stands for; the port assignment window, opened from beside the options, changes
+// that, after which the ports are tested again.
 //
 // The main window runs it with frmSelCommPort::showModal(this), which returns when it closes.
 #pragma once
@@ -32,6 +34,7 @@ public:
     QGroupBox *Frame1 = nullptr;
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdPortAssign = nullptr;
     QWidget *pctFormBottomMsg = nullptr;
     QLabel *lblFormBottomMsg = nullptr;
 
@@ -42,7 +45,10 @@ public:
 
 private:
     void buildControls();
+    // Tests each port, tags and enables its option and writes its hint.
+    void testPorts();
     void refreshEnabling();
+    void cmdPortAssign_Click();
     void cmdOk_Click();
 
     QRadioButton *m_options[kPorts] = {};

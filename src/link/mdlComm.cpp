@@ -4,7 +4,10 @@
 #include "mdlComm.h"
 
 #include "Globals.h"
+#include "PortAccess.h"
+#include "PortAssignment.h"
 #include "Preferences.h"
+#include "ProgramFolder.h"
 #include "SerialBackend.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr qint32 kErrorFileNotFound = 2;
+constexpr qint32 kErrorAccessDenied = 5;
 constexpr qint32 kErrorInvalidHandle = 6;
 constexpr qint32 kErrorInvalidParameter = 87;
 
@@ -41,12 +45,12 @@ bool isOpen(qint16 port)
     return g_handles[port] != 0 && g_handles[port] != -1 && g_ports[port].line;
 }
 
-// ReadLastError, then ReportError when there is an error to report.
-void report(const char *location)
+// ReadLastError, then ReportError when there is an error to report, with the remedy under it.
+void report(const char *location, const QString &remedy = QString())
 {
     ReadLastError();
     if (G_LastError != 0)
-        ReportError(G_LastError, G_LastErrorText, QString::fromUtf8(location), 0);
+        ReportError(G_LastError, G_LastErrorText, QString::fromUtf8(location), 0, remedy);
 }
 
 // ClearCommError: the number of bytes waiting, with the port's error state cleared. Fails when
@@ -144,7 +148,7 @@ QString CommDevicePath(qint16 port)
 {
     if (port < 1 || port > comm::kLastPort)
         return {};
-    return GetPortDevicePath(port);
+    return ports::resolve(ports::currentState(GetPrefsPath()))[port].path;
 }
 
 bool CommPortPresent(qint16 port)
@@ -202,8 +206,11 @@ qint16 G_CommOpen(qint16 port)
     qint32 error = 0;
     std::unique_ptr<comm::SerialLine> line = comm::serialBackend().open(path, error);
     if (!line) {
+        // A port that is refused may be busy or forbidden to this user; only the second has a
+        // remedy to tell.
+        const QString remedy = error == kErrorAccessDenied ? ports::portPermissionLine(port) : QString();
         SetLastWin32Error(error);
-        report("G_CommOpen()のCreateFile()");
+        report("G_CommOpen()のCreateFile()", remedy);
         return -1;
     }
     Port &p = g_ports[port];

@@ -40,12 +40,16 @@ T getOr(const QString &prefsPath, const QString &section, T fallback,
     }
 }
 
-bool set(const QString &prefsPath, const QString &section,
-         const std::function<void(Cls_Ini &)> &change)
+bool set(const QString &prefsPath, const QString &section, const std::function<void(Cls_Ini &)> &change)
 {
     Cls_Ini ini = openStore(prefsPath, section);
     change(ini);
     return ini.SaveAtomic();
+}
+
+QString portKey(int n)
+{
+    return QStringLiteral("COM") + QString::number(n);
 }
 
 QString fileKey(int n)
@@ -57,9 +61,8 @@ QString fileKey(int n)
 
 bool comAuto(const QString &prefsPath)
 {
-    return getOr<bool>(prefsPath, kOptions, true, [](const Cls_Ini &ini) {
-        return ini.GetBool(QStringLiteral("COM自動"), true);
-    });
+    return getOr<bool>(prefsPath, kOptions, true,
+                       [](const Cls_Ini &ini) { return ini.GetBool(QStringLiteral("COM自動"), true); });
 }
 
 bool setComAuto(const QString &prefsPath, bool on)
@@ -69,32 +72,61 @@ bool setComAuto(const QString &prefsPath, bool on)
 
 qint16 comPort(const QString &prefsPath)
 {
-    return getOr<qint16>(prefsPath, kOptions, 1, [](const Cls_Ini &ini) {
-        return ini.GetInt(QStringLiteral("COMポート"), 1);
-    });
+    return getOr<qint16>(prefsPath, kOptions, 1,
+                         [](const Cls_Ini &ini) { return ini.GetInt(QStringLiteral("COMポート"), 1); });
 }
 
 bool setComPort(const QString &prefsPath, qint16 port)
 {
-    return set(prefsPath, kOptions,
-               [port](Cls_Ini &ini) { ini.SetInt(QStringLiteral("COMポート"), port); });
+    return set(prefsPath, kOptions, [port](Cls_Ini &ini) { ini.SetInt(QStringLiteral("COMポート"), port); });
 }
 
 bool ignoreErrors(const QString &prefsPath)
 {
-    return getOr<bool>(prefsPath, kOptions, false, [](const Cls_Ini &ini) {
-        return ini.GetBool(QStringLiteral("IgnoreErrors"), false);
-    });
+    return getOr<bool>(prefsPath, kOptions, false,
+                       [](const Cls_Ini &ini) { return ini.GetBool(QStringLiteral("IgnoreErrors"), false); });
 }
 
 QString portDevicePath(const QString &prefsPath, qint16 n)
 {
     if (n < 1 || n > 9)
         return QString();
-    const QString stored = openStore(prefsPath, kPortMap)
-                               .GetString(QStringLiteral("COM") + QString::number(n), QString());
+    const QString stored = openStore(prefsPath, kPortMap).GetString(portKey(n), QString());
     // An empty value names no device, so it counts as not set.
     return stored.isEmpty() ? QStringLiteral("/dev/ttyUSB") + QString::number(n - 1) : stored;
+}
+
+std::optional<QMap<int, QString>> portMap(const QString &prefsPath)
+{
+    const Cls_Ini ini = openStore(prefsPath, kPortMap);
+    if (!ini.HasSection(kPortMap))
+        return std::nullopt;
+    QMap<int, QString> map;
+    for (int n = 1; n <= 9; ++n) {
+        const QString stored = ini.GetString(portKey(n), QString());
+        if (!stored.isEmpty())
+            map.insert(n, stored);
+    }
+    return map;
+}
+
+bool setPortMap(const QString &prefsPath, const QMap<int, QString> &map)
+{
+    return set(prefsPath, kPortMap, [&map](Cls_Ini &ini) {
+        // A key set and taken away again leaves the section's header: an empty map is still a
+        // chosen one.
+        if (!ini.HasSection(kPortMap)) {
+            ini.SetValue(kPortMap, portKey(1), QString());
+            ini.Delete(kPortMap, portKey(1));
+        }
+        for (int n = 1; n <= 9; ++n) {
+            const QString device = map.value(n);
+            if (device.isEmpty())
+                ini.Delete(kPortMap, portKey(n));
+            else
+                ini.SetValue(kPortMap, portKey(n), device);
+        }
+    });
 }
 
 void loadRecentFiles(const QString &prefsPath, CStringList &list)

@@ -5,7 +5,10 @@
 
 #include "CStringList.h"
 
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace prefs {
 
@@ -21,6 +24,12 @@ bool ignoreErrors(const QString &prefsPath);
 // The device path of port n (1..9): the stored one, or "/dev/ttyUSB" + (n - 1) when none is
 // stored; "" for n outside 1..9.
 QString portDevicePath(const QString &prefsPath, qint16 n);
+// The stored devices of the ports 1..9 by number, without empty values; nothing when the file has
+// no port map at all (the user has never assigned a port).
+std::optional<QMap<int, QString>> portMap(const QString &prefsPath);
+// Stores exactly these entries (numbers 1..9) as the port map; the other ports lose theirs and go
+// back to the default. The section stays, even empty, as the mark that the map was chosen.
+bool setPortMap(const QString &prefsPath, const QMap<int, QString> &map);
 
 // Fills the list from "FILE0" on, up to the first missing or empty key and at most ten entries.
 void loadRecentFiles(const QString &prefsPath, CStringList &list);

@@ -43,11 +43,13 @@ QString FormatErrorEntry(qint32 code, const QString &description, const QString 
            QLatin1Char('(') + QString::number(line) + QLatin1Char(')');
 }
 
-void ReportError(qint32 code, const QString &description, const QString &location, qint32 line)
+void ReportError(qint32 code, const QString &description, const QString &location, qint32 line,
+                 const QString &remedy)
 {
     const QString entry = FormatErrorEntry(code, description, location, line);
     WriteSysLogMsg(entry);
-    MsgBox(entry, QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
+    MsgBox(remedy.isEmpty() ? entry : entry + QStringLiteral("\r\n") + remedy, QStringLiteral("CV7F設定"),
+           MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void LogError(qint32 code, const QString &description, const QString &location, qint32 line)

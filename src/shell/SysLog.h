@@ -12,8 +12,10 @@ void WriteSysLogMsg(const QString &text);
 // The entry text of an error: code ":" description "(" yyyy/mm/dd hh:mm ")" location "(" line ")".
 QString FormatErrorEntry(qint32 code, const QString &description, const QString &location, qint32 line);
 
-// Logs the error and shows it in a warning box titled "CV7F設定".
-void ReportError(qint32 code, const QString &description, const QString &location, qint32 line);
+// Logs the error and shows it in a warning box titled "CV7F設定". A remedy (what the user can do
+// about it) is shown as a line of its own under the entry; the log keeps the entry alone.
+void ReportError(qint32 code, const QString &description, const QString &location, qint32 line,
+                 const QString &remedy = QString());
 // Logs the error only.
 void LogError(qint32 code, const QString &description, const QString &location, qint32 line);
 

@@ -7,6 +7,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +253,26 @@ TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
                  {-1, ""}};
     for (const auto &c : cases)
         EXPECT_EQ(GetPortDevicePath(c.n), QString::fromUtf8(c.path)) << c.n;
+}
+
+TEST_F(PreferencesTest, storingThePortMapReplacesItsEntriesAndKeepsTheSection)
+{
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), std::nullopt) << "no map chosen yet";
+    writePrefs({"[CV7設定]", "COMポート=2", "[ポート割当]", "COM1=/dev/ttyS0", "COM3=", "COM10=/dev/ttyS9"});
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{1, "/dev/ttyS0"}}));
+
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{2, "/dev/serial/by-id/usb-a"}, {9, "/dev/pts/3"}}));
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()),
+              (QMap<int, QString>{{2, "/dev/serial/by-id/usb-a"}, {9, "/dev/pts/3"}}));
+    EXPECT_EQ(GetPortDevicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(GetComPort(), 2);
+
+    // Every port back to its default: the section stays as the mark of a chosen map.
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {}));
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{}));
+    QFile::remove(GetPrefsPath());
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {}));
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{}));
 }
 
 TEST_F(PreferencesTest, aPreferencesFileWrittenInUtf8IsRead)

@@ -8,6 +8,7 @@ namespace {
 
 bool g_progressOpen = false;
 QString g_lastProgress;
+Capture *g_capture = nullptr;
 
 void write(FILE *stream, const QByteArray &bytes)
 {
@@ -28,6 +29,10 @@ QString withLf(const QString &text)
 void out(const QString &text)
 {
     endProgress();
+    if (g_capture) {
+        g_capture->out += withLf(text) + QLatin1Char('\n');
+        return;
+    }
     write(stdout, (withLf(text) + QLatin1Char('\n')).toUtf8());
 }
 
@@ -39,6 +44,10 @@ void outBytes(const QByteArray &bytes)
 void err(const QString &text)
 {
     endProgress();
+    if (g_capture) {
+        g_capture->err += withLf(text) + QLatin1Char('\n');
+        return;
+    }
     write(stderr, (withLf(text) + QLatin1Char('\n')).toUtf8());
 }
 
@@ -64,6 +73,16 @@ void endProgress()
         // The line is gone from view: the next progress is drawn even when it has not changed.
         g_lastProgress.clear();
     }
+}
+
+Capture::Capture()
+{
+    g_capture = this;
+}
+
+Capture::~Capture()
+{
+    g_capture = nullptr;
 }
 
 } // namespace console

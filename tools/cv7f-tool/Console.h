@@ -24,4 +24,18 @@ void endProgress();
 // CR LF and lone CRs become LF.
 QString withLf(const QString &text);
 
+// While one lives, out() and err() write into it instead of the streams: the commands run inside
+// a test's process.
+class Capture
+{
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture &) = delete;
+    Capture &operator=(const Capture &) = delete;
+
+    QString out;
+    QString err;
+};
+
 } // namespace console

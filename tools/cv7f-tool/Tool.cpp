@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "ImageCommand.h"
 #include "MonitorCommand.h"
+#include "PortsCommand.h"
 #include "ProgramFolder.h"
 #include "ReceiveCommand.h"
 #include "SendCommand.h"
@@ -36,6 +37,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<VerifyCommand>());
     commands.push_back(std::make_unique<DecodeCommand>());
     commands.push_back(std::make_unique<MonitorCommand>());
+    commands.push_back(std::make_unique<PortsCommand>());
     return commands;
 }
 

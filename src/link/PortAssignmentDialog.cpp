@@ -1,0 +1,167 @@
+#include "PortAssignmentDialog.h"
+
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "Toolkit.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// "COM１" ... "COM９", as the port dialog names the ports.
+QString portCaption(int n)
+{
+    return QStringLiteral("COM") + QChar(0xFF10 + n);
+}
+
+} // namespace
+
+PortAssignmentDialog::PortAssignmentDialog(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("PortAssignmentDialog"));
+    setWindowTitle(QStringLiteral("ﾎﾟｰﾄ割当"));
+    setModal(true);
+    buildControls();
+    const ports::PortState state = ports::currentState(GetPrefsPath());
+    m_choices = ports::initialChoices(state);
+    m_devices = state.devices;
+    fillLists();
+}
+
+void PortAssignmentDialog::buildControls()
+{
+    lblComment = new QLabel(
+        QStringLiteral("各ポートに使うシリアル機器を選択して下さい。") + QStringLiteral("\r\n") +
+            QStringLiteral("「既定」では COM１ が /dev/ttyUSB0、COM２ が /dev/ttyUSB1 … になります。"),
+        this);
+    lblComment->setObjectName(QStringLiteral("lblComment"));
+    lblComment->setTextFormat(Qt::PlainText);
+
+    auto *grid = new QGridLayout;
+    for (int n = 1; n <= ports::kPorts; ++n) {
+        auto *caption = new QLabel(portCaption(n), this);
+        auto *list = new QComboBox(this);
+        list->setObjectName(QStringLiteral("cmbDevice%1").arg(n));
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setMinimumContentsLength(40);
+        caption->setBuddy(list);
+        m_lists[n - 1] = list;
+        grid->addWidget(caption, n - 1, 0);
+        grid->addWidget(list, n - 1, 1);
+        connect(list, &QComboBox::currentIndexChanged, this, [this, n] { deviceChosen(n); });
+    }
+    grid->setColumnStretch(1, 1);
+
+    cmdRefresh = new QPushButton(QStringLiteral("最新の情報に更新(&R)"), this);
+    cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdRefresh);
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(lblComment);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, &PortAssignmentDialog::refresh);
+    connect(cmdOk, &QPushButton::clicked, this, &PortAssignmentDialog::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QComboBox *PortAssignmentDialog::cmbDevice(int n) const
+{
+    return n >= 1 && n <= ports::kPorts ? m_lists[n - 1] : nullptr;
+}
+
+QMap<int, QString> PortAssignmentDialog::choices() const
+{
+    return m_choices;
+}
+
+void PortAssignmentDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    refresh();
+}
+
+void PortAssignmentDialog::refresh()
+{
+    m_devices = comm::serialBackend().devices();
+    fillLists();
+}
+
+void PortAssignmentDialog::fillLists()
+{
+    // What the choices would make of the ports left to their default: a default device that
+    // another port has taken leaves its port without one.
+    const auto resolved = ports::resolve(ports::PortState{m_choices, m_devices, 0});
+    for (int n = 1; n <= ports::kPorts; ++n)
+        fillList(n, resolved[n].source == ports::Source::None);
+}
+
+// The default first, then every device present, then the chosen device when it is not listed
+// (an adapter unplugged keeps its port until another is chosen).
+void PortAssignmentDialog::fillList(int n, bool defaultTaken)
+{
+    QComboBox *list = m_lists[n - 1];
+    const QString chosen = m_choices.value(n);
+    m_filling = true;
+    list->clear();
+    list->addItem(defaultTaken
+                      ? QStringLiteral("なし（%1 は他のポートに割当済み）").arg(ports::defaultDevice(n))
+                      : QStringLiteral("既定（%1）").arg(ports::defaultDevice(n)),
+                  QString());
+    int current = 0;
+    for (const comm::SerialDeviceInfo &device : m_devices) {
+        const QString name = ports::storedName(device);
+        list->addItem(ports::deviceLabel(device), name);
+        list->setItemData(list->count() - 1, name, Qt::ToolTipRole);
+        if (ports::sameDevice(chosen, name, m_devices))
+            current = list->count() - 1;
+    }
+    if (!chosen.isEmpty() && current == 0) {
+        // A device that is not in the list may still be there: a pseudo-terminal is no adapter.
+        const bool there = comm::serialBackend().exists(chosen);
+        list->addItem(there ? chosen : chosen + QStringLiteral("（接続されていません）"), chosen);
+        current = list->count() - 1;
+    }
+    list->setCurrentIndex(current);
+    m_filling = false;
+}
+
+void PortAssignmentDialog::deviceChosen(int n)
+{
+    if (m_filling)
+        return;
+    // A device is the device of one port: the port that had it goes back to its default.
+    m_choices = ports::assign(m_choices, n, m_lists[n - 1]->currentData().toString(), m_devices);
+    fillLists();
+}
+
+void PortAssignmentDialog::cmdOk_Click()
+{
+    if (!prefs::setPortMap(GetPrefsPath(), m_choices)) {
+        // Without this the assignment would silently be gone at the next transfer.
+        MsgBox(QStringLiteral("ポート割当を保存できませんでした。") + QStringLiteral("\r\n") + GetPrefsPath(),
+               windowTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,122 @@
+// A device this user may not open: the messages that say a port cannot be used keep their text
+// and add the remedy; a port that is merely busy adds nothing.
+#include "PortAccess.h"
+
+#include "Cp932.h"
+#include "LinkTestSupport.h"
+#include "Preferences.h"
+#include "ScriptedToolkit.h"
+#include "SysLog.h"
+#include "TestFolder.h"
+#include "TransferEngine.h"
+#include "mdlComm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCom3 = QStringLiteral("mem/COM3");
+const QString kCom5 = QStringLiteral("mem/COM5");
+const QString kFixedPort = QStringLiteral(
+    "選択されているポートは使用中、もしくは使用できません。\r\n"
+    "他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了して下さい。\r\n"
+    "この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。");
+const QString kNoPort =
+    QStringLiteral("ポートはすべて使用中、もしくは使用できません。\r\n"
+                   "他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。\r\n"
+                   "この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。");
+
+TEST(PermissionLine, namesTheDeviceTheGroupAndTheCommand)
+{
+    EXPECT_EQ(ports::permissionLine({QStringLiteral("/dev/ttyUSB0")}, QStringLiteral("dialout"),
+                                    QStringLiteral("taro")),
+              QStringLiteral("/dev/ttyUSB0 を開く権限がありません。このユーザーを dialout グループに追加し"
+                             "（sudo usermod -aG dialout taro）、ログインし直して下さい。"));
+    EXPECT_EQ(ports::permissionLine({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")},
+                                    QStringLiteral("uucp"), QStringLiteral("hanako")),
+              QStringLiteral(
+                  "/dev/ttyUSB0、/dev/ttyACM0 を開く権限がありません。このユーザーを uucp グループに追加し"
+                  "（sudo usermod -aG uucp hanako）、ログインし直して下さい。"));
+}
+
+class PortAccessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCommPorts();
+        MapPorts({{3, kCom3}, {5, kCom5}});
+        backend.device(kCom3);
+        backend.device(kCom5);
+        SetComPort(3);
+    }
+    void TearDown() override { ResetCommPorts(); }
+
+    QString line(const QStringList &devices) const
+    {
+        return ports::permissionLine(devices, QStringLiteral("dialout"), ports::currentUser());
+    }
+    qint16 transfer(bool detect)
+    {
+        SetComAuto(detect);
+        TransferEngine engine(&frontEnd);
+        engine.M_IsReadMode = true;
+        if (!engine.Prepare())
+            return -99;
+        return engine.BeginTransfer();
+    }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    comm::MemorySerialBackend backend;
+    RecordingFrontEnd frontEnd;
+};
+
+TEST_F(PortAccessTest, aFixedPortThatIsForbiddenAddsTheRemedyToTheMessage)
+{
+    backend.device(kCom3).denyAccess(QStringLiteral("dialout"));
+    EXPECT_EQ(transfer(false), -99);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, kFixedPort + QStringLiteral("\r\n") + line({kCom3}));
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("ポートオープンエラー"));
+}
+
+TEST_F(PortAccessTest, aFixedPortThatIsBusyKeepsTheMessageAsItIs)
+{
+    backend.device(kCom3).openError = 5;
+    EXPECT_EQ(transfer(false), -99);
+    EXPECT_EQ(kit.boxTexts(), QStringList{kFixedPort});
+}
+
+TEST_F(PortAccessTest, detectionReportsTheForbiddenOpenAndNamesEveryForbiddenDeviceOnce)
+{
+    backend.device(kCom3).denyAccess(QStringLiteral("dialout"));
+    backend.device(kCom5).denyAccess(QStringLiteral("dialout"));
+    EXPECT_EQ(transfer(true), -1);
+
+    const QStringList boxes = kit.boxTexts();
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(QLatin1Char('\n')).toStdString();
+    // The report of each refused open, with its own device's remedy under the entry.
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("5:"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("G_CommOpen()のCreateFile()(0)\r\n") + line({kCom3})))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].endsWith(QStringLiteral("(0)\r\n") + line({kCom5}))) << boxes[1].toStdString();
+    EXPECT_EQ(boxes[2], kNoPort + QStringLiteral("\r\n") + line({kCom3, kCom5}));
+    // The log keeps its one-line entries.
+    const QByteArray log = folder.readBytes(QStringLiteral("SYSTEM.LOG"));
+    EXPECT_EQ(log.count("G_CommOpen()"), 2);
+    EXPECT_FALSE(cp932::decode(log).contains(QStringLiteral("権限")));
+}
+
+TEST_F(PortAccessTest, detectionWithOnlyBusyPortsAddsNothing)
+{
+    backend.device(kCom3).openError = 5;
+    backend.device(kCom5).openError = 5;
+    EXPECT_EQ(transfer(true), -1);
+    const QStringList boxes = kit.boxTexts();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("G_CommOpen()のCreateFile()(0)")));
+    EXPECT_EQ(boxes[2], kNoPort);
+}
+
+} // namespace
