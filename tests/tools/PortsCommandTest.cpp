@@ -166,14 +166,16 @@ TEST_P(Assign, storesOnePortAndKeepsTheOthers)
     const AssignCase &c = GetParam();
     plugIn({ftdi()});
     SetComPort(1);
-    if (c.before)
+    if (c.before) {
         ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), *c.before));
+    }
 
     const ToolRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err.toStdString();
     EXPECT_EQ(prefs::portMap(GetPrefsPath()), c.after);
-    if (!c.said.isEmpty())
+    if (!c.said.isEmpty()) {
         EXPECT_TRUE(r.out.contains(c.said)) << r.out.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
