@@ -19,6 +19,7 @@ struct Diagnostics
     QList<DiagnosticsSink *> sinks;
     // A transfer log that cannot be written is reported once per transfer, not once a line.
     bool logFailureReported = false;
+    bool logFileDisabled = false;
 };
 
 Diagnostics &state()
@@ -93,8 +94,15 @@ void clearComuniStatus()
         QFile::remove(path);
 }
 
+void SetTransferLogFileEnabled(bool enabled)
+{
+    state().logFileDisabled = !enabled;
+}
+
 void AddLogMessage(const QString &text)
 {
+    if (state().logFileDisabled)
+        return;
     FileError error;
     if (textfile::appendLine(TransferLogPath(), text, &error) || state().logFailureReported)
         return;
@@ -164,4 +172,5 @@ void ResetDiagnostics()
     state().voiceLengths = {};
     state().recordedMessages.clear();
     state().logFailureReported = false;
+    state().logFileDisabled = false;
 }

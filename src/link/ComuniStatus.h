@@ -53,6 +53,8 @@ void clearComuniStatus();
 // location "frmDontShow." and the transfer goes on; further failures stay quiet until the log is
 // cleared for the next transfer.
 void AddLogMessage(const QString &text);
+// The fuzzer keeps the transfer log in memory only: off, AddLogMessage writes no file.
+void SetTransferLogFileEnabled(bool enabled);
 
 // The recorded-voice length of each of the 16 slots, from the end addresses the image keeps at
 // 0xE0-0xEF (high bytes) and 0xF0-0xFF (low bytes). The buffer holds at least 256 bytes.

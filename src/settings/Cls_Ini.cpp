@@ -190,10 +190,28 @@ qint32 Cls_Ini::SectCount() const
 bool Cls_Ini::Read()
 {
     m_readError = FileError{};
-    std::optional<QStringList> lines = textfile::readLines(m_path, &m_readError);
-    if (!lines || lines->isEmpty())
+    const std::optional<QByteArray> bytes = textfile::readBytes(m_path, &m_readError);
+    return bytes && parseBytes(*bytes);
+}
+
+QByteArray Cls_Ini::Format()
+{
+    Rebuild();
+    return textfile::encodeLines(m_lines);
+}
+
+bool Cls_Ini::Parse(const QByteArray &bytes)
+{
+    m_inMemory = true;
+    return parseBytes(bytes);
+}
+
+bool Cls_Ini::parseBytes(const QByteArray &bytes)
+{
+    QStringList lines = textfile::decodeLines(bytes);
+    if (lines.isEmpty())
         return false;
-    m_lines = std::move(*lines);
+    m_lines = std::move(lines);
     m_sections.clear();
     IniSection *current = nullptr;
     for (const QString &line : std::as_const(m_lines)) {
@@ -243,7 +261,8 @@ QString Cls_Ini::GetValue(const QString &section, const QString &key, const QStr
 
 bool Cls_Ini::SetValue(const QString &section, const QString &key, const QString &value)
 {
-    if (m_path.isEmpty())
+    // A store is on a file, or in memory once bytes were parsed into it.
+    if (m_path.isEmpty() && !m_inMemory)
         return false;
     const QString line = key + QLatin1Char('=') + value;
     for (IniSection &s : m_sections) {
@@ -388,6 +407,7 @@ bool Cls_Ini::SaveAtomic()
 void Cls_Ini::Release()
 {
     m_path.clear();
+    m_inMemory = false;
     m_mode = 0;
     m_section.clear();
     m_lines.clear();

@@ -39,6 +39,11 @@ public:
     qint32 SectCount() const;
 
     bool Read();
+    // The file's bytes, as Read takes them from the file: false when they hold no line. The store
+    // is then in memory: it takes changes without a path (empty bytes give an empty store).
+    bool Parse(const QByteArray &bytes);
+    // The bytes Save writes (the lines rebuilt as Save rebuilds them).
+    QByteArray Format();
     QString GetValue(const QString &section, const QString &key, const QString &defaultValue) const;
     bool SetValue(const QString &section, const QString &key, const QString &value);
     qint32 KeyCount(qint32 sectionIndex, const QString &sectionName) const;
@@ -81,12 +86,14 @@ public:
 
 private:
     void Rebuild();
+    bool parseBytes(const QByteArray &bytes);
     bool finishChange(bool changed);
     const IniSection *firstSection(const QString &name) const;
     std::optional<QString> lookup(const QString &section, const QString &key) const;
     void removeSectionLines(qsizetype sectionIndex);
 
     QString m_path;
+    bool m_inMemory = false;
     qint16 m_mode = 0;
     QString m_section;
     QStringList m_lines;

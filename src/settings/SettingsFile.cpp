@@ -192,40 +192,64 @@ QString backupPath()
     return WritableFilePath(QStringLiteral("backup.ini"));
 }
 
-int read(const QString &path, qint16 currentModel, DeviceSettings &out)
+ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out)
 {
-    if (!FileExists(path))
-        return -1;
     DeviceSettings scratch;
     SetDefaultSettings(scratch, currentModel);
     Cls_Ini ini;
-    ini.SetPath(path);
-    // An empty file holds the defaults; a file that cannot be read holds nothing we know.
-    if (!ini.Read() && ini.LastReadError().code != 0)
-        return -1;
+    // An empty file holds the defaults.
+    ini.Parse(bytes);
     // A file with text in it but no section "設定" is no settings file (or is in a code the
     // program cannot read): loading it as the defaults would pass off an empty record as the
-    // file's. An empty file still holds the defaults.
-    if (!ini.HasSection(sectionName()) && ini.HasContent()) {
-        MsgBox(QStringLiteral("指定されたファイルは、設定ファイルではありません。") + kCrLf + path + kCrLf +
-                   QStringLiteral("（[") + sectionName() + QStringLiteral("] の項目がありません）"),
-               QStringLiteral("設定ファイル読み込みエラー"), MsgButtons::Ok, MsgIcon::Information);
-        return -1;
-    }
+    // file's.
+    if (!ini.HasSection(sectionName()) && ini.HasContent())
+        return ParseResult::NotSettings;
     ini.SetSection(sectionName());
     try {
         visitKeys(scratch, KeyReader{ini});
     } catch (const VbError &) {
-        return -1;
+        return ParseResult::BadValue;
     }
-    if (!model::isKnown(scratch.intModelType)) {
+    if (!model::isKnown(scratch.intModelType))
+        return ParseResult::OtherModel;
+    out = scratch;
+    return ParseResult::Read;
+}
+
+QByteArray format(const DeviceSettings &settings)
+{
+    Cls_Ini ini;
+    ini.Parse({});
+    ini.SetSection(sectionName());
+    visitKeys(settings, KeyWriter{ini});
+    return ini.Format();
+}
+
+int read(const QString &path, qint16 currentModel, DeviceSettings &out)
+{
+    if (!FileExists(path))
+        return -1;
+    // A file that cannot be read holds nothing we know.
+    const std::optional<QByteArray> bytes = textfile::readBytes(path);
+    if (!bytes)
+        return -1;
+    switch (parse(*bytes, currentModel, out)) {
+    case ParseResult::Read:
+        return 0;
+    case ParseResult::NotSettings:
+        MsgBox(QStringLiteral("指定されたファイルは、設定ファイルではありません。") + kCrLf + path + kCrLf +
+                   QStringLiteral("（[") + sectionName() + QStringLiteral("] の項目がありません）"),
+               QStringLiteral("設定ファイル読み込みエラー"), MsgButtons::Ok, MsgIcon::Information);
+        return -1;
+    case ParseResult::BadValue:
+        return -1;
+    case ParseResult::OtherModel:
         MsgBox(QStringLiteral("指定されたファイルは、") + QStringLiteral("Corvane 7F") +
                    QStringLiteral(" の設定ファイルではありません。"),
                QStringLiteral("設定ファイル読み込みエラー"), MsgButtons::Ok, MsgIcon::Information);
         return -1;
     }
-    out = scratch;
-    return 0;
+    return -1;
 }
 
 int write(QString &path, bool overwrite, const DeviceSettings &settings)

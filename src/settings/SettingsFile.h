@@ -16,6 +16,21 @@ QString sectionName();
 // "backup.ini" in the folder the program writes to (see WritableFolder).
 QString backupPath();
 
+// What the bytes of a settings file give.
+enum class ParseResult
+{
+    Read,        // out holds the record
+    NotSettings, // text without the section "設定"
+    BadValue,    // a value that cannot be converted
+    OtherModel,  // a model code other than A and F type
+};
+
+// The record in a file's bytes (code page 932, or UTF-8 as textfile::decodeLines takes it); keys
+// missing from the file keep their defaults for currentModel. out changes only when Read.
+ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out);
+// The bytes write() stores for the record.
+QByteArray format(const DeviceSettings &settings);
+
 // Reads the file at path into out; keys missing from the file keep their defaults for the model
 // currentModel. 0: read. -1: no such file, a file that cannot be read, or a value that cannot be
 // converted (no message: the caller says the file could not be opened), or a model code other

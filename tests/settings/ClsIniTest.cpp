@@ -58,59 +58,68 @@ TEST_P(ClsIniSave, writesTheseLinesByteForByte)
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(saved(), fileBytes(c.after));
     EXPECT_EQ(ini.Lines(), c.after);
+
+    // The same in memory: the bytes parsed and formatted without a file.
+    Cls_Ini inMemory;
+    EXPECT_EQ(inMemory.Parse(fileBytes(c.before)), !c.before.isEmpty());
+    c.change(inMemory);
+    EXPECT_EQ(inMemory.Format(), fileBytes(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClsIniSave,
-    ::testing::Values(
-        SaveCase{"typedSettersOnNewFile", {},
-                 [](Cls_Ini &ini) {
-                     ini.SetSection(QStringLiteral("設定"));
-                     ini.SetInt(QStringLiteral("A"), 1);
-                     ini.SetBool(QStringLiteral("B"), true);
-                 },
-                 {"[設定]", "A=1", "B=True"}},
-        SaveCase{"newSectionAfterABlankLine",
-                 {"[X]", "k=1", "", "[Y]", "m=2"},
-                 [](Cls_Ini &ini) { ini.SetValue("Z", "n", "3"); },
-                 {"[X]", "k=1", "", "[Y]", "m=2", "", "[Z]", "n=3"}},
-        SaveCase{"newKeyBeforeTheCommentOfItsSection",
-                 {"[X]", ";note", "k=1", "[Y]", "m=2"},
-                 [](Cls_Ini &ini) { ini.SetValue("X", "j", "2"); },
-                 {"[X]", "k=1", "j=2", ";note", "", "[Y]", "m=2"}},
-        SaveCase{"noSectionsGivesOneEmptyLine", {";only a comment", "a=1"}, [](Cls_Ini &) {}, {""}},
-        SaveCase{"commentBetweenSectionsStaysBetween",
-                 {"; head", "[A]", "x=1", "; between", "[B]", "y=2"},
-                 [](Cls_Ini &ini) { ini.SetValue("A", "x", "9"); },
-                 {"; head", "[A]", "x=9", "; between", "", "[B]", "y=2"}},
-        SaveCase{"commentUnderTheLastSectionIsKept",
-                 {"[A]", "x=1", "; tail", ""},
-                 [](Cls_Ini &ini) { ini.SetValue("A", "z", "2"); },
-                 {"[A]", "x=1", "z=2", "; tail", ""}},
-        SaveCase{"keysBeforeTheFirstSectionAreDropped",
-                 {"loose=1", "[A]", "x=1"}, [](Cls_Ini &) {}, {"[A]", "x=1"}},
-        SaveCase{"emptySectionTakesTheKey",
-                 {"[設定]", "[他]", "a=1"},
-                 [](Cls_Ini &ini) { ini.SetValue("設定", "k", "v"); },
-                 {"[設定]", "k=v", "", "[他]", "a=1"}},
-        SaveCase{"repeatedSectionGetsTheKeyInItsFirstOccurrence",
-                 {"[S]", "a=1", "[S]", "b=2"},
-                 [](Cls_Ini &ini) { ini.SetValue("S", "b", "new"); },
-                 {"[S]", "a=1", "b=new", "", "[S]", "b=2"}},
-        SaveCase{"deletedSectionTakesItsCommentsAlong",
-                 {"[A]", "x=1", "; about A", "[B]", "; about B", "y=2", "[C]", "z=3"},
-                 [](Cls_Ini &ini) { ini.Delete("B", ""); },
-                 {"[A]", "x=1", "; about A", "", "[C]", "z=3"}},
-        SaveCase{"deletedKeyLeavesTheOthers",
-                 {"[A]", "x=1", "y=2", "x=3", "[A]", "x=4"},
-                 [](Cls_Ini &ini) { ini.Delete("A", "x"); },
-                 {"[A]", "y=2", "", "[A]"}}),
+    ::testing::Values(SaveCase{"typedSettersOnNewFile",
+                               {},
+                               [](Cls_Ini &ini) {
+                                   ini.SetSection(QStringLiteral("設定"));
+                                   ini.SetInt(QStringLiteral("A"), 1);
+                                   ini.SetBool(QStringLiteral("B"), true);
+                               },
+                               {"[設定]", "A=1", "B=True"}},
+                      SaveCase{"newSectionAfterABlankLine",
+                               {"[X]", "k=1", "", "[Y]", "m=2"},
+                               [](Cls_Ini &ini) { ini.SetValue("Z", "n", "3"); },
+                               {"[X]", "k=1", "", "[Y]", "m=2", "", "[Z]", "n=3"}},
+                      SaveCase{"newKeyBeforeTheCommentOfItsSection",
+                               {"[X]", ";note", "k=1", "[Y]", "m=2"},
+                               [](Cls_Ini &ini) { ini.SetValue("X", "j", "2"); },
+                               {"[X]", "k=1", "j=2", ";note", "", "[Y]", "m=2"}},
+                      SaveCase{
+                          "noSectionsGivesOneEmptyLine", {";only a comment", "a=1"}, [](Cls_Ini &) {}, {""}},
+                      SaveCase{"commentBetweenSectionsStaysBetween",
+                               {"; head", "[A]", "x=1", "; between", "[B]", "y=2"},
+                               [](Cls_Ini &ini) { ini.SetValue("A", "x", "9"); },
+                               {"; head", "[A]", "x=9", "; between", "", "[B]", "y=2"}},
+                      SaveCase{"commentUnderTheLastSectionIsKept",
+                               {"[A]", "x=1", "; tail", ""},
+                               [](Cls_Ini &ini) { ini.SetValue("A", "z", "2"); },
+                               {"[A]", "x=1", "z=2", "; tail", ""}},
+                      SaveCase{"keysBeforeTheFirstSectionAreDropped",
+                               {"loose=1", "[A]", "x=1"},
+                               [](Cls_Ini &) {},
+                               {"[A]", "x=1"}},
+                      SaveCase{"emptySectionTakesTheKey",
+                               {"[設定]", "[他]", "a=1"},
+                               [](Cls_Ini &ini) { ini.SetValue("設定", "k", "v"); },
+                               {"[設定]", "k=v", "", "[他]", "a=1"}},
+                      SaveCase{"repeatedSectionGetsTheKeyInItsFirstOccurrence",
+                               {"[S]", "a=1", "[S]", "b=2"},
+                               [](Cls_Ini &ini) { ini.SetValue("S", "b", "new"); },
+                               {"[S]", "a=1", "b=new", "", "[S]", "b=2"}},
+                      SaveCase{"deletedSectionTakesItsCommentsAlong",
+                               {"[A]", "x=1", "; about A", "[B]", "; about B", "y=2", "[C]", "z=3"},
+                               [](Cls_Ini &ini) { ini.Delete("B", ""); },
+                               {"[A]", "x=1", "; about A", "", "[C]", "z=3"}},
+                      SaveCase{"deletedKeyLeavesTheOthers",
+                               {"[A]", "x=1", "y=2", "x=3", "[A]", "x=4"},
+                               [](Cls_Ini &ini) { ini.Delete("A", "x"); },
+                               {"[A]", "y=2", "", "[A]"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ClsIniTest, linesAreReadAsSectionsKeysAndComments)
 {
-    Cls_Ini ini = storeWith({"x=0", "[S]", "A = 1", ";c=2", "k=a=b", "empty=", "Abc=3", "ＡＢＣ=4",
-                             " [T]", "[T] ", "=noname", "no equals sign", "[]", "q=5"});
+    Cls_Ini ini = storeWith({"x=0", "[S]", "A = 1", ";c=2", "k=a=b", "empty=", "Abc=3", "ＡＢＣ=4", " [T]",
+                             "[T] ", "=noname", "no equals sign", "[]", "q=5"});
     EXPECT_EQ(ini.SectCount(), 2);
     EXPECT_EQ(ini.GetSect(0), QStringLiteral("S"));
     EXPECT_EQ(ini.GetSect(1), QString());
@@ -120,24 +129,21 @@ TEST_F(ClsIniTest, linesAreReadAsSectionsKeysAndComments)
     {
         const char *section, *key, *value;
     } cases[] = {
-        {"S", "A ", " 1"},       // blanks belong to name and value
-        {"S", "A", "default"},   // so the trimmed name is another key
-        {"S", ";c", "default"},  // a comment, not a key
-        {"S", "k", "a=b"},       // further "=" belong to the value
-        {"S", "empty", ""},      // present but empty
-        {"S", "abc", "default"}, // case counts
-        {"S", "Abc", "3"},
-        {"S", "ABC", "default"}, // width counts
-        {"S", "ＡＢＣ", "4"},
-        {"S", "", "noname"},
-        {"S", "x", "default"}, // before the first section
+        {"S", "A ", " 1"},                                // blanks belong to name and value
+        {"S", "A", "default"},                            // so the trimmed name is another key
+        {"S", ";c", "default"},                           // a comment, not a key
+        {"S", "k", "a=b"},                                // further "=" belong to the value
+        {"S", "empty", ""},                               // present but empty
+        {"S", "abc", "default"},                          // case counts
+        {"S", "Abc", "3"},       {"S", "ABC", "default"}, // width counts
+        {"S", "ＡＢＣ", "4"},    {"S", "", "noname"},     {"S", "x", "default"}, // before the first section
         {"T", "q", "default"}, // " [T]" and "[T] " are no section lines
         {"", "q", "5"},        // "[]" names the empty section
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ini.GetValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
-                               QStringLiteral("default")),
-                  QString::fromUtf8(c.value))
+        EXPECT_EQ(
+            ini.GetValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("default")),
+            QString::fromUtf8(c.value))
             << c.section << " / " << c.key;
     }
     EXPECT_EQ(ini.KeyCount(0, {}), 6);
@@ -169,8 +175,8 @@ TEST_F(ClsIniTest, repeatedSectionsAreSearchedInFileOrder)
 
 TEST_F(ClsIniTest, shiftJisFileRoundTripsUnchanged)
 {
-    const QByteArray bytes = cp932::encode(QStringLiteral(
-        "; ｺﾒﾝﾄ 表\r\n[設定]\r\n電話番号1=0312345678\r\n接点メッセージ1=ﾆﾕｳﾘﾖｸ1ON\r\n"));
+    const QByteArray bytes = cp932::encode(
+        QStringLiteral("; ｺﾒﾝﾄ 表\r\n[設定]\r\n電話番号1=0312345678\r\n接点メッセージ1=ﾆﾕｳﾘﾖｸ1ON\r\n"));
     folder.writeBytes(QStringLiteral("t.ini"), bytes);
     Cls_Ini ini;
     ini.SetPath(path());
@@ -274,7 +280,14 @@ TEST_F(ClsIniTest, deletingEverySectionLeavesAStoreWithoutSections)
 struct GetCase
 {
     const char *text;
-    enum Kind { Int, Long, Bool, Double, Single } kind;
+    enum Kind
+    {
+        Int,
+        Long,
+        Bool,
+        Double,
+        Single
+    } kind;
     double expected; // Booleans: 1 or 0
     qint32 error;    // 0: no error
 };
@@ -290,11 +303,16 @@ TEST_P(ClsIniGetters, convertTheStoredText)
     ini.SetSection(QStringLiteral("S"));
     const auto get = [&]() -> double {
         switch (c.kind) {
-        case GetCase::Int: return ini.GetInt(QStringLiteral("k"), 77);
-        case GetCase::Long: return ini.GetLong(QStringLiteral("k"), 77);
-        case GetCase::Bool: return ini.GetBool(QStringLiteral("k"), false) ? 1 : 0;
-        case GetCase::Double: return ini.GetDouble(QStringLiteral("k"), 77);
-        case GetCase::Single: return ini.GetSingle(QStringLiteral("k"), 77);
+        case GetCase::Int:
+            return ini.GetInt(QStringLiteral("k"), 77);
+        case GetCase::Long:
+            return ini.GetLong(QStringLiteral("k"), 77);
+        case GetCase::Bool:
+            return ini.GetBool(QStringLiteral("k"), false) ? 1 : 0;
+        case GetCase::Double:
+            return ini.GetDouble(QStringLiteral("k"), 77);
+        case GetCase::Single:
+            return ini.GetSingle(QStringLiteral("k"), 77);
         }
         return -1;
     };
@@ -317,32 +335,32 @@ constexpr qint32 OV = vberr::Overflow;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClsIniGetters,
-    ::testing::Values(
-        GetCase{"12", GetCase::Int, 12, 0}, GetCase{" -7\t", GetCase::Int, -7, 0},
-        GetCase{"+5", GetCase::Int, 5, 0}, GetCase{"32767", GetCase::Int, 32767, 0},
-        GetCase{"-32768", GetCase::Int, -32768, 0}, GetCase{"32768", GetCase::Int, 0, OV},
-        GetCase{"-32769", GetCase::Int, 0, OV}, GetCase{"99999999999999999999", GetCase::Int, 0, OV},
-        GetCase{"2.5", GetCase::Int, 2, 0}, GetCase{"3.5", GetCase::Int, 4, 0},
-        GetCase{"2.51", GetCase::Int, 3, 0}, GetCase{"-2.5", GetCase::Int, -2, 0},
-        GetCase{"-0.6", GetCase::Int, -1, 0}, GetCase{".4", GetCase::Int, 0, 0},
-        GetCase{"7.", GetCase::Int, 7, 0}, GetCase{"32767.5", GetCase::Int, 0, OV},
-        GetCase{"-32768.5", GetCase::Int, -32768, 0}, GetCase{"", GetCase::Int, 0, TM},
-        GetCase{"  ", GetCase::Int, 0, TM}, GetCase{"abc", GetCase::Int, 0, TM},
-        GetCase{"1 2", GetCase::Int, 0, TM}, GetCase{"１２", GetCase::Int, 0, TM},
-        GetCase{"1e2", GetCase::Int, 0, TM}, GetCase{"&H10", GetCase::Int, 0, TM},
-        GetCase{"1,000", GetCase::Int, 0, TM}, GetCase{".", GetCase::Int, 0, TM},
-        GetCase{"-", GetCase::Int, 0, TM}, GetCase{"True", GetCase::Int, 0, TM},
-        GetCase{"2147483647", GetCase::Long, 2147483647, 0},
-        GetCase{"-2147483648", GetCase::Long, -2147483648.0, 0},
-        GetCase{"2147483648", GetCase::Long, 0, OV}, GetCase{"x1", GetCase::Long, 0, TM},
-        GetCase{"True", GetCase::Bool, 1, 0}, GetCase{"tRUE", GetCase::Bool, 1, 0},
-        GetCase{" FALSE ", GetCase::Bool, 0, 0}, GetCase{"0", GetCase::Bool, 0, 0},
-        GetCase{"-1", GetCase::Bool, 1, 0}, GetCase{"0.0", GetCase::Bool, 0, 0},
-        GetCase{"0.1", GetCase::Bool, 1, 0}, GetCase{"Yes", GetCase::Bool, 0, TM},
-        GetCase{"", GetCase::Bool, 0, TM}, GetCase{"1.5E+3", GetCase::Double, 1500, 0},
-        GetCase{" -0.25 ", GetCase::Double, -0.25, 0}, GetCase{"1e999", GetCase::Double, 0, OV},
-        GetCase{"inf", GetCase::Double, 0, TM}, GetCase{"1e", GetCase::Double, 0, TM},
-        GetCase{"3.5e38", GetCase::Single, 0, OV}, GetCase{"0.5", GetCase::Single, 0.5, 0}));
+    ::testing::Values(GetCase{"12", GetCase::Int, 12, 0}, GetCase{" -7\t", GetCase::Int, -7, 0},
+                      GetCase{"+5", GetCase::Int, 5, 0}, GetCase{"32767", GetCase::Int, 32767, 0},
+                      GetCase{"-32768", GetCase::Int, -32768, 0}, GetCase{"32768", GetCase::Int, 0, OV},
+                      GetCase{"-32769", GetCase::Int, 0, OV},
+                      GetCase{"99999999999999999999", GetCase::Int, 0, OV},
+                      GetCase{"2.5", GetCase::Int, 2, 0}, GetCase{"3.5", GetCase::Int, 4, 0},
+                      GetCase{"2.51", GetCase::Int, 3, 0}, GetCase{"-2.5", GetCase::Int, -2, 0},
+                      GetCase{"-0.6", GetCase::Int, -1, 0}, GetCase{".4", GetCase::Int, 0, 0},
+                      GetCase{"7.", GetCase::Int, 7, 0}, GetCase{"32767.5", GetCase::Int, 0, OV},
+                      GetCase{"-32768.5", GetCase::Int, -32768, 0}, GetCase{"", GetCase::Int, 0, TM},
+                      GetCase{"  ", GetCase::Int, 0, TM}, GetCase{"abc", GetCase::Int, 0, TM},
+                      GetCase{"1 2", GetCase::Int, 0, TM}, GetCase{"１２", GetCase::Int, 0, TM},
+                      GetCase{"1e2", GetCase::Int, 0, TM}, GetCase{"&H10", GetCase::Int, 0, TM},
+                      GetCase{"1,000", GetCase::Int, 0, TM}, GetCase{".", GetCase::Int, 0, TM},
+                      GetCase{"-", GetCase::Int, 0, TM}, GetCase{"True", GetCase::Int, 0, TM},
+                      GetCase{"2147483647", GetCase::Long, 2147483647, 0},
+                      GetCase{"-2147483648", GetCase::Long, -2147483648.0, 0},
+                      GetCase{"2147483648", GetCase::Long, 0, OV}, GetCase{"x1", GetCase::Long, 0, TM},
+                      GetCase{"True", GetCase::Bool, 1, 0}, GetCase{"tRUE", GetCase::Bool, 1, 0},
+                      GetCase{" FALSE ", GetCase::Bool, 0, 0}, GetCase{"0", GetCase::Bool, 0, 0},
+                      GetCase{"-1", GetCase::Bool, 1, 0}, GetCase{"0.0", GetCase::Bool, 0, 0},
+                      GetCase{"0.1", GetCase::Bool, 1, 0}, GetCase{"Yes", GetCase::Bool, 0, TM},
+                      GetCase{"", GetCase::Bool, 0, TM}, GetCase{"1.5E+3", GetCase::Double, 1500, 0},
+                      GetCase{" -0.25 ", GetCase::Double, -0.25, 0}, GetCase{"1e999", GetCase::Double, 0, OV},
+                      GetCase{"inf", GetCase::Double, 0, TM}, GetCase{"1e", GetCase::Double, 0, TM},
+                      GetCase{"3.5e38", GetCase::Single, 0, OV}, GetCase{"0.5", GetCase::Single, 0.5, 0}));
 
 TEST_F(ClsIniTest, gettersGiveTheDefaultForAMissingKeyAndEmptyTextForAnEmptyValue)
 {
@@ -368,8 +386,8 @@ TEST_F(ClsIniTest, settersWriteTheTextFormsTheGettersReadBack)
     ini.SetDouble(QStringLiteral("d"), 1.25e20);
     ini.SetSingle(QStringLiteral("g"), 0.5f);
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(saved(), fileBytes({"[S]", "i=-32768", "l=2147483647", "t=True", "f=False",
-                                  "s= a=b ", "d=1.25E+20", "g=0.5"}));
+    EXPECT_EQ(saved(), fileBytes({"[S]", "i=-32768", "l=2147483647", "t=True", "f=False", "s= a=b ",
+                                  "d=1.25E+20", "g=0.5"}));
 
     Cls_Ini back = storeWith({}, true);
     back.SetSection(QStringLiteral("S"));

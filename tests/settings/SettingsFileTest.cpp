@@ -176,6 +176,8 @@ TEST_F(SettingsFileTest, writtenFileReadsBackAsAnEqualRecordWithNothingChanged)
     G_Settings = unusualRecord();
     QString path = file(QStringLiteral("round.INI"));
     ASSERT_EQ(WriteSettingsFile(path, false), 0);
+    EXPECT_EQ(folder.readBytes(QStringLiteral("round.INI")), settingsfile::format(unusualRecord()))
+        << "the file holds what the record formats to";
 
     G_ModelType = model::FType;
     SetDefaultSettings(G_Settings);
@@ -221,6 +223,15 @@ TEST_P(SettingsFileRead, givesTheRecordOrLeavesItAlone)
     }
     EXPECT_TRUE(G_Settings == expected);
     ASSERT_EQ(toolkit.boxes().size(), c.box ? 1 : 0);
+
+    // The file's bytes parsed in memory give the same, without a box.
+    DeviceSettings parsed = unusualRecord();
+    const settingsfile::ParseResult parsedAs =
+        settingsfile::parse(folder.readBytes(QStringLiteral("in.INI")), c.currentModel, parsed);
+    EXPECT_EQ(parsedAs == settingsfile::ParseResult::Read, c.result == 0);
+    EXPECT_TRUE(parsed == expected);
+    EXPECT_EQ(toolkit.boxes().size(), c.box ? 1 : 0);
+
     if (c.box) {
         const ShownBox &box = toolkit.boxes().first();
         EXPECT_EQ(box.text,
