@@ -21,7 +21,8 @@ void fillTables()
     AddCodeEntry(tables.freeMsgCode, tables.freeMsgChar, QStringLiteral("11"), QStringLiteral("ｱ ｱ"));
     AddCodeEntry(tables.freeMsgCode, tables.freeMsgChar, QStringLiteral("16"), QStringLiteral(") )"));
     AddCodeEntry(tables.extMsgCode, tables.extMsgChar, QStringLiteral("31"), QStringLiteral("＊ ＊"));
-    for (CStringList *list : {&tables.freeMsgCode, &tables.freeMsgChar, &tables.extMsgCode, &tables.extMsgChar})
+    for (CStringList *list :
+         {&tables.freeMsgCode, &tables.freeMsgChar, &tables.extMsgCode, &tables.extMsgChar})
         list->SetSorted(true);
     G_CodeTables = tables;
 }
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     // Numbers and dial strings survive a second trip unchanged.
     if (again.strTelNum != record.strTelNum || again.strCenter != record.strCenter ||
-        again.lngCT != record.lngCT || again.intTelType != record.intTelType || again.intCircuit != record.intCircuit)
+        again.lngCT != record.lngCT || again.intTelType != record.intTelType ||
+        again.intCircuit != record.intCircuit)
         std::abort();
     return 0;
 }

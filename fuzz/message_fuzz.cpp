@@ -28,7 +28,8 @@ void fillTables()
     }
     // A code whose display form is no character of the table, as the device's tables have.
     AddCodeEntry(tables.freeMsgCode, tables.freeMsgChar, QStringLiteral("99"), QStringLiteral("ｶﾞ"));
-    for (CStringList *list : {&tables.freeMsgCode, &tables.freeMsgChar, &tables.extMsgCode, &tables.extMsgChar})
+    for (CStringList *list :
+         {&tables.freeMsgCode, &tables.freeMsgChar, &tables.extMsgCode, &tables.extMsgChar})
         list->SetSorted(true);
     G_CodeTables = tables;
 }

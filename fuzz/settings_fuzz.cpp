@@ -1,11 +1,12 @@
-// Arbitrary bytes as an INI file and as a settings file. Besides crashes it checks that what the
-// store saves reads back to the same values, that saving twice gives the same bytes, and that a
-// record read from a file is written and read back unchanged.
+// Arbitrary bytes as an INI file and as a settings file, parsed and formatted in memory. Besides
+// crashes it checks that what the store formats parses back to the same values, that formatting
+// twice gives the same bytes, and that a record parsed from a file formats and parses back
+// unchanged. The first input also goes through the real files, which must agree with memory.
 #include "Cls_Ini.h"
 #include "DeviceSettings.h"
+#include "FuzzToolkit.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
-#include "ScriptedToolkit.h"
 #include "SettingsFile.h"
 #include "TextFile.h"
 
@@ -13,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,22 +27,14 @@ void check(bool condition, const char *what)
     }
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input file");
-    file.write(bytes);
-}
-
 // Every (section, key) the store answers for, with the value it gives.
 QStringList answers(const Cls_Ini &ini)
 {
     QStringList out;
     for (qint32 s = 0; s < ini.SectCount(); ++s) {
         const QString section = ini.GetSect(s);
-        for (qint32 k = 0; k < ini.KeyCount(s, {}); ++k) {
-            const IniSection &sec = ini.Sections()[s];
-            const QString line = sec.keys[k];
+        const IniSection &sec = ini.Sections()[s];
+        for (const QString &line : sec.keys) {
             const QString key = line.left(line.indexOf(QLatin1Char('=')));
             out << section + QLatin1Char('|') + key + QLatin1Char('|') +
                        ini.GetValue(section, key, QStringLiteral("<none>"));
@@ -50,11 +43,10 @@ QStringList answers(const Cls_Ini &ini)
     return out;
 }
 
-void fuzzStore(const QString &in, const QString &out)
+QByteArray fuzzStore(const QByteArray &bytes)
 {
     Cls_Ini ini;
-    ini.SetPath(in);
-    ini.Read();
+    ini.Parse(bytes);
     ini.SetSection(ini.GetSect(0));
     // The typed getters may refuse the text; they must do so with their own error only.
     for (qint32 k = 0; k < ini.KeyCount(0, {}); ++k) {
@@ -80,7 +72,6 @@ void fuzzStore(const QString &in, const QString &out)
     (void)ini.KeyCount(-1, ini.Section());
 
     // Change a known key, add one to a known section and add a section.
-    ini.SetPath(out);
     if (ini.SectCount() > 0 && ini.KeyCount(0, {}) > 0) {
         const QString key = ini.GetKey(ini.Section(), 0);
         ini.SetValue(ini.Section(), key, ini.GetValue(ini.Section(), key, {}) + QStringLiteral("ｱ"));
@@ -88,27 +79,65 @@ void fuzzStore(const QString &in, const QString &out)
     ini.SetValue(ini.Section(), QStringLiteral("追加"), QStringLiteral("1"));
     ini.SetValue(QStringLiteral("新"), QStringLiteral("k"), QStringLiteral("v"));
     const QStringList before = answers(ini);
-    check(ini.Save(), "save failed");
-    const QByteArray first = textfile::readBytes(out).value_or(QByteArray());
+    const QByteArray first = ini.Format();
 
     Cls_Ini again;
-    again.SetPath(out);
-    check(again.Read(), "saved file does not read");
-    check(answers(again) == before, "saved file answers differently");
-    check(again.Save(), "second save failed");
-    check(textfile::readBytes(out).value_or(QByteArray()) == first, "second save differs");
+    check(again.Parse(first), "formatted bytes do not parse");
+    check(answers(again) == before, "formatted bytes answer differently");
+    check(again.Format() == first, "second format differs");
+    return first;
 }
 
-void fuzzSettingsFile(const QString &in, const QString &out)
+std::optional<DeviceSettings> fuzzSettings(const QByteArray &bytes)
 {
     DeviceSettings record;
-    if (settingsfile::read(in, model::FType, record) != 0)
-        return;
-    QString target = out;
-    check(settingsfile::write(target, true, record) == 0, "record read from a file not written");
+    if (settingsfile::parse(bytes, model::FType, record) != settingsfile::ParseResult::Read)
+        return std::nullopt;
+    const QByteArray formatted = settingsfile::format(record);
     DeviceSettings back;
-    check(settingsfile::read(target, model::AType, back) == 0, "written record does not read");
-    check(back == record, "written record reads back differently");
+    check(settingsfile::parse(formatted, model::AType, back) == settingsfile::ParseResult::Read,
+          "formatted record does not parse");
+    check(back == record, "formatted record parses back differently");
+    return record;
+}
+
+// The file wrappers over the same bytes: what they read and write is what memory gives.
+void throughFiles(const QByteArray &bytes, const QByteArray &storeBytes,
+                  const std::optional<DeviceSettings> &record)
+{
+    static QTemporaryDir dir;
+    check(dir.isValid(), "no temporary folder");
+    SetProgramFolder(dir.path());
+    static FuzzToolkit kit;
+    setToolkit(&kit);
+    const QString in = dir.filePath(QStringLiteral("in.INI"));
+    QFile file(in);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input file");
+    file.write(bytes);
+    file.close();
+
+    Cls_Ini ini;
+    ini.SetPath(in);
+    ini.Read();
+    ini.SetSection(ini.GetSect(0));
+    if (ini.SectCount() > 0 && ini.KeyCount(0, {}) > 0) {
+        const QString key = ini.GetKey(ini.Section(), 0);
+        ini.SetValue(ini.Section(), key, ini.GetValue(ini.Section(), key, {}) + QStringLiteral("ｱ"));
+    }
+    ini.SetValue(ini.Section(), QStringLiteral("追加"), QStringLiteral("1"));
+    ini.SetValue(QStringLiteral("新"), QStringLiteral("k"), QStringLiteral("v"));
+    const QString out = dir.filePath(QStringLiteral("out.INI"));
+    ini.SetPath(out);
+    check(ini.Save(), "save failed");
+    check(textfile::readBytes(out).value_or(QByteArray()) == storeBytes,
+          "the saved file differs from memory");
+
+    if (!record)
+        return;
+    DeviceSettings fromFile;
+    check(settingsfile::read(in, model::FType, fromFile) == 0,
+          "the file does not read although its bytes parse");
+    check(fromFile == *record, "the file reads differently from memory");
 }
 
 } // namespace
@@ -117,16 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
         return 0;
-    static QTemporaryDir dir;
-    check(dir.isValid(), "no temporary folder");
-    SetProgramFolder(dir.path());
-    ScriptedToolkit toolkit; // boxes are answered with their first button and kept out of sight
-
-    const QString in = dir.filePath(QStringLiteral("in.INI"));
-    const QString out = dir.filePath(QStringLiteral("out.INI"));
-    writeBytes(in, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    QFile::remove(out);
-    fuzzStore(in, out);
-    fuzzSettingsFile(in, out);
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QByteArray storeBytes = fuzzStore(bytes);
+    const std::optional<DeviceSettings> record = fuzzSettings(bytes);
+    static bool filesChecked = false;
+    if (!filesChecked) {
+        filesChecked = true;
+        throughFiles(bytes, storeBytes, record);
+    }
     return 0;
 }
