@@ -70,7 +70,9 @@ void PackDialDigits(DialField &field, const QString &text)
 
 QString ByteToHex(quint8 byte)
 {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    const QChar pair[2] = {QChar(kDigits[byte >> 4]), QChar(kDigits[byte & 0x0F])};
+    return QString(pair, 2);
 }
 
 QString HexToDialString(const QString &hex)
@@ -94,9 +96,14 @@ QString HexToDialString(const QString &hex)
 
 QString UnpackDialString(const QByteArray &bytes)
 {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     QString hex;
-    for (const char byte : bytes)
-        hex += ByteToHex(static_cast<quint8>(byte));
+    hex.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+        const auto b = static_cast<quint8>(byte);
+        hex.append(QChar(kDigits[b >> 4]));
+        hex.append(QChar(kDigits[b & 0x0F]));
+    }
     return HexToDialString(hex);
 }
 

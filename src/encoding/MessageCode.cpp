@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -95,17 +96,39 @@ int shiftJisCodeOfJis(int jis)
 // The character of four kuten digits, when they name a row and cell that code page 932 defines.
 // Digits that name no character (row or cell 00 or above 94, an empty cell) are kept by the
 // caller as they stand, so a technician can still see what the device holds.
+std::optional<QChar> kutenCharacterUncached(const QString &digits)
+{
+    const int code = shiftJisCodeOfJis(KutenToJis(digits));
+    const QString text = cp932::decode(twoBytes(code));
+    if (text.size() != 1 || (text[0] == kSubstitute && code != kMiddleDotCode))
+        return std::nullopt;
+    return text[0];
+}
+
 std::optional<QChar> kutenCharacter(const QString &digits)
 {
     const int row = digits.left(2).toInt();
     const int cell = digits.mid(2, 2).toInt();
     if (row < 1 || row > 94 || cell < 1 || cell > 94)
         return std::nullopt;
-    const int code = shiftJisCodeOfJis(KutenToJis(digits));
-    const QString text = cp932::decode(twoBytes(code));
-    if (text.size() != 1 || (text[0] == kSubstitute && code != kMiddleDotCode))
+    // The 94 × 94 characters are worked out once, through the code page, on first use; 0 marks a
+    // code without a character.
+    static const std::array<char16_t, 94 * 94> table = [] {
+        std::array<char16_t, 94 * 94> t{};
+        for (int r = 1; r <= 94; ++r) {
+            for (int c = 1; c <= 94; ++c) {
+                const QString digits =
+                    QStringLiteral("%1%2").arg(r, 2, 10, QLatin1Char('0')).arg(c, 2, 10, QLatin1Char('0'));
+                if (const std::optional<QChar> ch = kutenCharacterUncached(digits))
+                    t[static_cast<size_t>((r - 1) * 94 + (c - 1))] = ch->unicode();
+            }
+        }
+        return t;
+    }();
+    const char16_t ch = table[static_cast<size_t>((row - 1) * 94 + (cell - 1))];
+    if (ch == 0)
         return std::nullopt;
-    return text[0];
+    return QChar(ch);
 }
 
 // The punctuation the device writes as "*" and one digit.

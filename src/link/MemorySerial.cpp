@@ -10,6 +10,8 @@ void MemoryDevice::deliver(const QByteArray &bytes)
         return;
     for (char byte : bytes)
         m_input.push_back(static_cast<quint8>(byte));
+    if (!bytes.isEmpty())
+        m_newInput = true;
 }
 
 class MemoryLine final : public SerialLine
@@ -163,12 +165,18 @@ QString MemorySerialBackend::accessDenial(const QString &path)
 void MemorySerialBackend::waitForInput(const std::vector<SerialLine *> &lines, int ms)
 {
     ++m_calls;
+    // Only input that arrived since the last wait ends one, as poll() on the system's ports: bytes
+    // already there but too few for the reader leave the wait to its end, so time goes on.
+    bool arrived = false;
     for (SerialLine *line : lines) {
         MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
         // A line that hung up or failed does not end a wait, as on the system's ports.
-        if (!device.m_input.empty() && device.m_failure == 0)
-            return;
+        if (device.m_newInput && device.m_failure == 0)
+            arrived = true;
+        device.m_newInput = false;
     }
+    if (arrived)
+        return;
     m_clockMs += qMax(ms, 1);
     for (SerialLine *line : lines) {
         MemoryDevice &device = static_cast<MemoryLine *>(line)->device();

@@ -56,6 +56,7 @@ private:
     friend class MemorySerialBackend;
 
     std::deque<quint8> m_input;
+    bool m_newInput = false; // delivered since the last wait
     QByteArray m_written;
     bool m_hungUp = false;
     QString m_deniedGroup;

@@ -6,6 +6,7 @@ ReplyScript::ReplyScript(comm::MemorySerialBackend &backend, comm::MemoryDevice 
 {
     device.onWrite = [this](comm::MemoryDevice &d, const QByteArray &message) {
         m_received.append(message);
+        m_lastActivityMs = m_backend.clockMs();
         deliverNext(d);
     };
     device.onIdle = [this](comm::MemoryDevice &d) {
@@ -13,7 +14,7 @@ ReplyScript::ReplyScript(comm::MemorySerialBackend &backend, comm::MemoryDevice 
             m_seenOpens = d.opens();
             deliverNext(d);
         }
-        if (m_usedUpAtMs >= 0 && !m_gaveUp && m_backend.clockMs() - m_usedUpAtMs >= giveUpAfterMs) {
+        if (!m_gaveUp && m_backend.clockMs() - m_lastActivityMs >= giveUpAfterMs) {
             m_gaveUp = true;
             if (onGiveUp)
                 onGiveUp();
@@ -45,16 +46,14 @@ QByteArray ReplyScript::join(const QList<QByteArray> &chunks)
 
 void ReplyScript::deliverNext(comm::MemoryDevice &device)
 {
+    m_lastActivityMs = m_backend.clockMs();
     if (usedUp()) {
-        if (m_usedUpAtMs < 0)
-            m_usedUpAtMs = m_backend.clockMs();
         if (m_end == End::HangUp)
             device.hangUp();
         return;
     }
     device.deliver(m_chunks[m_next++]);
     if (usedUp()) {
-        m_usedUpAtMs = m_backend.clockMs();
         // What was delivered can still be read after the hang-up.
         if (m_end == End::HangUp)
             device.hangUp();

@@ -28,8 +28,9 @@ public:
     static QList<QByteArray> chunks(const QByteArray &script);
     static QByteArray join(const QList<QByteArray> &chunks);
 
-    // Called once when the script has been used up and the program has then waited this long on
-    // the ports' clock (the user who gives up and cancels).
+    // Called once when the program has waited this long on the ports' clock since the device last
+    // gave or took anything (the user who gives up and cancels: the wait for a model code that
+    // never comes right has no limit of its own).
     qint64 giveUpAfterMs = 6000;
     std::function<void()> onGiveUp;
 
@@ -46,6 +47,6 @@ private:
     QList<QByteArray> m_received;
     End m_end;
     int m_seenOpens = 0;
-    qint64 m_usedUpAtMs = -1;
+    qint64 m_lastActivityMs = 0;
     bool m_gaveUp = false;
 };

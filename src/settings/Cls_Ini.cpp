@@ -28,6 +28,18 @@ QString keyName(const QString &keyLine)
     return keyLine.left(keyLine.indexOf(QLatin1Char('=')));
 }
 
+// The same as views, for the lookups, which compare without copying.
+QStringView sectionNameView(const QString &header)
+{
+    return QStringView(header).mid(1, header.size() - 2);
+}
+
+QStringView keyNameView(const QString &keyLine)
+{
+    const qsizetype equals = keyLine.indexOf(QLatin1Char('='));
+    return equals < 0 ? QStringView(keyLine) : QStringView(keyLine).left(equals);
+}
+
 QString keyValue(const QString &keyLine)
 {
     return keyLine.mid(keyLine.indexOf(QLatin1Char('=')) + 1);
@@ -235,7 +247,7 @@ bool Cls_Ini::HasContent() const
 const IniSection *Cls_Ini::firstSection(const QString &name) const
 {
     for (const IniSection &s : m_sections) {
-        if (sectionName(s.header) == name)
+        if (sectionNameView(s.header) == name)
             return &s;
     }
     return nullptr;
@@ -244,10 +256,10 @@ const IniSection *Cls_Ini::firstSection(const QString &name) const
 std::optional<QString> Cls_Ini::lookup(const QString &section, const QString &key) const
 {
     for (const IniSection &s : m_sections) {
-        if (sectionName(s.header) != section)
+        if (sectionNameView(s.header) != section)
             continue;
         for (const QString &line : s.keys) {
-            if (keyName(line) == key)
+            if (keyNameView(line) == key)
                 return keyValue(line);
         }
     }
@@ -266,10 +278,10 @@ bool Cls_Ini::SetValue(const QString &section, const QString &key, const QString
         return false;
     const QString line = key + QLatin1Char('=') + value;
     for (IniSection &s : m_sections) {
-        if (sectionName(s.header) != section)
+        if (sectionNameView(s.header) != section)
             continue;
         for (QString &existing : s.keys) {
-            if (keyName(existing) == key) {
+            if (keyNameView(existing) == key) {
                 existing = line;
                 return finishChange(true);
             }
@@ -325,7 +337,7 @@ bool Cls_Ini::Delete(const QString &section, const QString &key)
     bool removed = false;
     for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
         IniSection &s = m_sections[i];
-        if (sectionName(s.header) != section)
+        if (sectionNameView(s.header) != section)
             continue;
         if (key.isEmpty()) {
             removeSectionLines(i);
@@ -334,7 +346,7 @@ bool Cls_Ini::Delete(const QString &section, const QString &key)
             continue;
         }
         const qsizetype before = s.keys.size();
-        s.keys.removeIf([&](const QString &line) { return keyName(line) == key; });
+        s.keys.removeIf([&](const QString &line) { return keyNameView(line) == key; });
         s.keyCount = static_cast<qint32>(s.keys.size());
         removed = removed || s.keys.size() != before;
     }

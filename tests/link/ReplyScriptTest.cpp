@@ -177,6 +177,23 @@ TEST_F(ReplyScriptTest, aSilentDeviceIsGivenUpOnAndAnEndedScriptHangsUp)
     }
 }
 
+// A reply shorter than a block, and then nothing: the bytes that came do not end every wait at
+// once, so the reply timeout comes as it would on a real line instead of the wait spinning
+// forever on a clock that never moves.
+TEST_F(ReplyScriptTest, aReplyCutShortEndsInTheReplyTimeout)
+{
+    comm::MemorySerialBackend ports;
+    ReplyScript replies(ports, ports.device(kCom3),
+                        ReplyScript::join({QByteArray("C1F\r"), QByteArray("123\r"), QByteArray(10, '\0')}),
+                        ReplyScript::End::Silence);
+    EXPECT_EQ(transfer(true), -1);
+    ASSERT_EQ(kit.boxTexts().size(), 1);
+    EXPECT_TRUE(kit.boxTexts()[0].startsWith(QStringLiteral("本体から応答がありません。")))
+        << kit.boxTexts()[0].toStdString();
+    EXPECT_GE(ports.clockMs(), TransferEngine::kReplyTimeoutMs);
+    EXPECT_LT(ports.clockMs(), TransferEngine::kReplyTimeoutMs + 1000);
+}
+
 TEST(ReplyScriptChunks, lengthBytesSplitTheScriptAndACutLastChunkGivesWhatThereIs)
 {
     EXPECT_EQ(ReplyScript::chunks(QByteArray("\x03"

@@ -187,6 +187,23 @@ TEST_F(ClsIniTest, shiftJisFileRoundTripsUnchanged)
     EXPECT_EQ(saved(), bytes);
 }
 
+// Files are written in code page 932: text read from a UTF-8 file that the code page cannot hold
+// (here a broken byte, read as U+FFFD, and an emoji) is written as "?", as Windows writes it, and
+// the store written once reads and writes the same from then on.
+TEST_F(ClsIniTest, textTheCodePageCannotHoldIsWrittenAsQuestionMarksOnce)
+{
+    Cls_Ini ini;
+    ASSERT_TRUE(
+        ini.Parse(QByteArray("\xEF\xBB\xBF[\xE8\xA8\xAD\xE5\xAE\x9A]\r\na=\xFF\xF0\x9F\x98\x80x\r\n")));
+    ini.SetSection(QStringLiteral("設定"));
+    EXPECT_EQ(ini.GetString(QStringLiteral("a"), {}), QStringLiteral("\uFFFD\U0001F600x"));
+    const QByteArray once = ini.Format();
+    EXPECT_EQ(once, cp932::encode(QStringLiteral("[設定]\r\na=??x\r\n")));
+    Cls_Ini again;
+    ASSERT_TRUE(again.Parse(once));
+    EXPECT_EQ(again.Format(), once);
+}
+
 TEST_F(ClsIniTest, readFindsNothingInAMissingOrEmptyFile)
 {
     Cls_Ini missing = storeWith({}, false);
