@@ -23,11 +23,13 @@
 #include "ProgramFolder.h"
 #include "ReplyScript.h"
 #include "TransferEngine.h"
+#include "TransferProtocol.h"
 #include "mdlComm.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -50,7 +52,7 @@ void check(bool condition, const char *what)
 
 struct Setup
 {
-    QTemporaryDir folder{QDir::exists(QStringLiteral("/dev/shm"))
+    QTemporaryDir folder{QFileInfo(QStringLiteral("/dev/shm")).isDir()
                              ? QStringLiteral("/dev/shm/cv7f-fuzz-XXXXXX")
                              : QDir::tempPath() + QStringLiteral("/cv7f-fuzz-XXXXXX")};
     FuzzToolkit kit;
@@ -97,11 +99,11 @@ void checkWrites(const QList<QByteArray> &messages, const Setup &s)
 
 void fuzzMonitorLines(const QByteArray &bytes)
 {
-    LineAssembler lines;
+    monitor::LineAssembler lines;
     for (qsizetype at = 0; at < bytes.size(); at += 7) {
         for (const QString &line : lines.feed(bytes.mid(at, 7)))
-            check(line.size() <= LineAssembler::kMaxLineLength, "a monitor line over the cap");
-        check(lines.pending().size() <= LineAssembler::kMaxLineLength,
+            check(line.size() <= monitor::LineAssembler::kMaxLineLength, "a monitor line over the cap");
+        check(lines.pending().size() <= monitor::LineAssembler::kMaxLineLength,
               "the monitor's pending text over the cap");
     }
 }

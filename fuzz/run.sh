@@ -33,8 +33,10 @@ for name in "${names[@]}"; do
     dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
     log="$work/last-run.log"
-    # A run that ends on a finding still reports; the findings are counted below.
-    ASAN_OPTIONS=detect_leaks=0 "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # A run that ends on a finding still reports; the findings are counted below. The allocation
+    # stacks are not recorded (half the time of a run goes there otherwise): run a finding again
+    # without malloc_context_size=0 for the whole report.
+    ASAN_OPTIONS=detect_leaks=0:malloc_context_size=0 "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" >"$log" 2>&1 || true
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)

@@ -3,6 +3,7 @@
 // twice gives the same bytes, and that a record parsed from a file formats and parses back
 // unchanged. The first input also goes through the real files, which must agree with memory.
 #include "Cls_Ini.h"
+#include "Cp932.h"
 #include "DeviceSettings.h"
 #include "FuzzToolkit.h"
 #include "Globals.h"
@@ -81,9 +82,28 @@ QByteArray fuzzStore(const QByteArray &bytes)
     const QStringList before = answers(ini);
     const QByteArray first = ini.Format();
 
+    // The files are code page 932. Text it can hold comes back exactly; text read from a UTF-8
+    // file with characters it has no code for is written with "?" (as Windows writes it), which
+    // can make two keys one, so there only the second round must give the same bytes.
+    bool lossless = true;
+    for (const QString &answer : before)
+        lossless = lossless && cp932::decode(cp932::encode(answer)) == answer;
     Cls_Ini again;
     check(again.Parse(first), "formatted bytes do not parse");
-    check(answers(again) == before, "formatted bytes answer differently");
+    if (lossless) {
+        const QStringList after = answers(again);
+        if (after != before) {
+            for (qsizetype i = 0; i < qMax(after.size(), before.size()); ++i) {
+                if (after.value(i) != before.value(i)) {
+                    std::fprintf(stderr, "answer %lld: expected \"%s\", got \"%s\"\n",
+                                 static_cast<long long>(i), qPrintable(before.value(i)),
+                                 qPrintable(after.value(i)));
+                    break;
+                }
+            }
+            check(false, "formatted bytes answer differently");
+        }
+    }
     check(again.Format() == first, "second format differs");
     return first;
 }
