@@ -11,15 +11,6 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-QString fileError(const QFile &file)
-{
-    return file.errorString();
-}
-
-} // namespace
-
 QString PreviousSettingsFile(const DeviceBackup &backup)
 {
     return QDir::toNativeSeparators(backup.iniPath.isEmpty() ? backup.binPath : backup.iniPath);
@@ -33,14 +24,15 @@ QString DeviceBackupFolder()
 std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint16 modelType,
                                              const QDateTime &when, const QString &folder, QString *reason)
 {
-    auto fail = [reason](const QString &why) -> std::optional<DeviceBackup> {
+    // The reason, with the file or folder it concerns.
+    auto fail = [reason](const QString &why, const QString &path) -> std::optional<DeviceBackup> {
         if (reason)
-            *reason = why;
+            *reason = why + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
         return std::nullopt;
     };
     length = std::clamp(length, 0, eeprom::kMaxLength);
     if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
+        return fail(QStringLiteral("フォルダを作成できません。"), folder);
 
     const QString stem = when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
                          (modelType == model::AType ? QStringLiteral("7A") : QStringLiteral("7F"));
@@ -49,22 +41,21 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
     QString base;
     for (int n = 1;; ++n) {
         base = QDir(folder).filePath(n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-        if (QFile::exists(base + QStringLiteral(".bin")) || QFile::exists(base + QStringLiteral(".INI")))
+        if (QFile::exists(base + QStringLiteral(".INI")))
             continue;
         bin.setFileName(base + QStringLiteral(".bin"));
         if (bin.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
-        if (bin.error() != QFileDevice::OpenError || !QFile::exists(bin.fileName()))
-            return fail(fileError(bin) + QStringLiteral("（") + QDir::toNativeSeparators(bin.fileName()) +
-                        QStringLiteral("）"));
+        // A name already taken goes on to the next; any other failure ends the backup.
+        if (!bin.exists())
+            return fail(bin.errorString(), bin.fileName());
     }
     const auto bytes = QByteArray(reinterpret_cast<const char *>(memory.data()), length);
     if (bin.write(bytes) != bytes.size() || !bin.flush()) {
-        const QString why = fileError(bin);
+        const QString why = bin.errorString();
         bin.close();
         bin.remove();
-        return fail(why + QStringLiteral("（") + QDir::toNativeSeparators(bin.fileName()) +
-                    QStringLiteral("）"));
+        return fail(why, bin.fileName());
     }
     bin.close();
 
@@ -79,7 +70,7 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
         const QString ini = base + QStringLiteral(".INI");
         QString why;
         if (!settingsfile::writeCopy(ini, settings, &why))
-            return fail(why + QStringLiteral("（") + QDir::toNativeSeparators(ini) + QStringLiteral("）"));
+            return fail(why, ini);
         backup.iniPath = ini;
     }
     return backup;

@@ -39,6 +39,13 @@ constexpr int kLineWatchMs = 100;
 constexpr qint16 kCableTicks = 30;
 constexpr int kBlockSize = 32;
 constexpr int kFirstWrittenBlock = 0x20;
+
+// The failure text of a block read request that could not be sent.
+QString readRequestFailure(int address)
+{
+    return QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address);
+}
+
 // The shortest image a device can hold: the fixed part and the data area's first bytes.
 constexpr int kShortestImage = eeprom::kDataAreaAt + 2;
 // The voice-slot end addresses lie at 0xE0-0xFF.
@@ -418,8 +425,7 @@ qint16 TransferEngine::readImage()
 
     int length = 0;
     for (int address : {0x0000, 0x0020}) {
-        if (readBlock(address, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address)) !=
-            kDone)
+        if (readBlock(address, readRequestFailure(address)) != kDone)
             return kFailed;
         std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
         if (address == 0x0020)
@@ -514,9 +520,6 @@ qint16 TransferEngine::WriteToDevice()
 qint16 TransferEngine::writeBlocks(qint32 total)
 {
     const auto block = std::span(bytRcv).first(kBlockSize);
-    auto readRequest = [](int address) {
-        return QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(address);
-    };
 
     // First every block that decides is read: those of the new image, and those of an older,
     // longer image, which the backup keeps whole. The first block read carries the device's
@@ -524,16 +527,18 @@ qint16 TransferEngine::writeBlocks(qint32 total)
     std::array<quint8, eeprom::kBufferSize> before{};
     std::vector<int> differing;
     int readEnd = total;
-    int storedLength = -1;
+    int keptLength = 0; // the bytes of the device's memory a backup keeps; none on an empty device
     for (int address = kFirstWrittenBlock; address < readEnd; address += kBlockSize) {
-        if (readBlock(address, readRequest(address)) != kDone)
+        if (readBlock(address, readRequestFailure(address)) != kDone)
             return kFailed;
         std::copy_n(block.begin(), kBlockSize, before.begin() + address);
         if (address == kFirstWrittenBlock && before[0x21] != 0xFF) {
-            storedLength = before[0x21] * 256 + before[0x20];
-            // A length the device cannot hold bounds nothing: only the new image's blocks are read.
-            if (storedLength >= kShortestImage && storedLength <= eeprom::kMaxLength)
-                readEnd = std::max(total, storedLength);
+            const int stored = before[0x21] * 256 + before[0x20];
+            // A length the device cannot hold bounds nothing: only the new image's blocks are read,
+            // and kept.
+            const bool holdable = stored >= kShortestImage && stored <= eeprom::kMaxLength;
+            readEnd = holdable ? std::max(total, stored) : total;
+            keptLength = holdable ? stored : total;
         }
         if (address < total && !std::equal(block.begin(), block.end(), bytData.begin() + address))
             differing.push_back(address);
@@ -541,7 +546,7 @@ qint16 TransferEngine::writeBlocks(qint32 total)
     }
 
     // Before the first block changes, the device's present memory is kept.
-    if (!differing.empty() && storedLength >= 0 && !keepPreviousMemory(before, storedLength, readEnd))
+    if (!differing.empty() && keptLength > 0 && !keepPreviousMemory(before, keptLength))
         return kFailed;
 
     for (size_t i = 0; i < differing.size(); ++i) {
@@ -574,17 +579,13 @@ qint16 TransferEngine::writeBlocks(qint32 total)
     return kDone;
 }
 
-bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int storedLength,
-                                        int readEnd)
+bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int length)
 {
     // The block at 0x00 is not otherwise read by a write; the backup holds it as a read from the
     // device would.
-    if (readBlock(0x0000, QStringLiteral("送信") + QStringLiteral("RO") + BlockAddress(0x0000)) != kDone)
+    if (readBlock(0x0000, readRequestFailure(0x0000)) != kDone)
         return false;
     std::copy_n(bytRcv.begin(), kBlockSize, before.begin());
-    // A stored length the device cannot hold keeps what was read.
-    const int length =
-        storedLength >= kShortestImage && storedLength <= eeprom::kMaxLength ? storedLength : readEnd;
     QString reason;
     const QString folder = m_backupFolder.isEmpty() ? DeviceBackupFolder() : m_backupFolder;
     const std::optional<DeviceBackup> saved =

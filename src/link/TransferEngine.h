@@ -129,7 +129,7 @@ private:
     bool buildImage(qint32 &length);
     qint16 readImage();
     qint16 writeBlocks(qint32 total);
-    bool keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int storedLength, int readEnd);
+    bool keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int length);
     void failRead(const QString &cause);
     QString failedMessage() const;
     bool replyOverdue(qint64 waitStart);

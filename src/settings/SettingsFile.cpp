@@ -175,6 +175,18 @@ bool copyFile(const QString &from, const QString &to, FileError &error)
     return true;
 }
 
+// A new store holding the record, on the file at path ("" for one kept in memory).
+Cls_Ini storeOf(const DeviceSettings &settings, const QString &path)
+{
+    Cls_Ini ini;
+    if (path.isEmpty())
+        ini.Parse({});
+    ini.SetPath(path);
+    ini.SetSection(sectionName());
+    visitKeys(settings, KeyWriter{ini});
+    return ini;
+}
+
 QString reasonText(const FileError &error)
 {
     return error.text.isEmpty() ? QStringLiteral("原因は不明です。") : error.text;
@@ -218,11 +230,7 @@ ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &
 
 QByteArray format(const DeviceSettings &settings)
 {
-    Cls_Ini ini;
-    ini.Parse({});
-    ini.SetSection(sectionName());
-    visitKeys(settings, KeyWriter{ini});
-    return ini.Format();
+    return storeOf(settings, QString()).Format();
 }
 
 int read(const QString &path, qint16 currentModel, DeviceSettings &out)
@@ -289,10 +297,7 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings)
         }
     }
 
-    Cls_Ini ini;
-    ini.SetPath(path);
-    ini.SetSection(sectionName());
-    visitKeys(settings, KeyWriter{ini});
+    Cls_Ini ini = storeOf(settings, path);
     if (!ini.SaveAtomic()) {
         QString text = QStringLiteral("設定ファイルを保存できませんでした。") + kCrLf + path + kCrLf +
                        reasonText(ini.LastSaveError()) + kCrLf;
@@ -328,10 +333,7 @@ bool writeCopy(const QString &path, const DeviceSettings &settings, QString *rea
                       bad->character + QStringLiteral("があります。");
         return false;
     }
-    Cls_Ini ini;
-    ini.SetPath(path);
-    ini.SetSection(sectionName());
-    visitKeys(settings, KeyWriter{ini});
+    Cls_Ini ini = storeOf(settings, path);
     if (!ini.SaveAtomic()) {
         if (reason)
             *reason = reasonText(ini.LastSaveError());

@@ -1,6 +1,8 @@
 #include "LinkTestSupport.h"
 
 #include "Cls_Ini.h"
+#include "EepromImage.h"
+#include "Globals.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
 
@@ -8,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+
+#include <array>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -74,6 +78,26 @@ void MapPorts(const QMap<int, QString> &ports)
         ini.SetValue(QStringLiteral("ポート割当"), QStringLiteral("COM%1").arg(n), path);
     }
     ini.Save();
+}
+
+DeviceSettings SiteSettings()
+{
+    DeviceSettings s;
+    SetDefaultSettings(s, model::FType);
+    s.intTelType(1) = teltype::Voice;
+    s.strTelNum(1) = QStringLiteral("0312345678");
+    s.strCenter(1) = QStringLiteral("D9");
+    s.strMessage(1) = QStringLiteral("入力１が入りました");
+    return s;
+}
+
+QByteArray MemoryHolding(const DeviceSettings &settings)
+{
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 end = (BuildEepromImage(settings, image) + 31) / 32 * 32;
+    QByteArray memory = sim::DeviceModel::erasedMemory();
+    memory.replace(0, end, QByteArray(reinterpret_cast<const char *>(image.data()), end));
+    return memory;
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

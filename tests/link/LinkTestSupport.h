@@ -4,6 +4,7 @@
 
 #include "ComuniStatus.h"
 #include "DeviceModel.h"
+#include "DeviceSettings.h"
 #include "MemorySerial.h"
 #include "TransferFrontEnd.h"
 
@@ -43,6 +44,12 @@ private:
 // Writes the port map of the preferences file: COMn -> path for the given ports, every other
 // port of 1..9 to a path where no device exists.
 void MapPorts(const QMap<int, QString> &ports);
+
+// The F-type record the transfer tests send: a voice report to one number, with one message.
+DeviceSettings SiteSettings();
+// A device memory holding the image of settings in whole blocks, as a write leaves it, the rest
+// erased.
+QByteArray MemoryHolding(const DeviceSettings &settings);
 
 // Lets events run until the condition holds, for at most timeoutMs; returns the condition.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);

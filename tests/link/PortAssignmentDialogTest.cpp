@@ -4,6 +4,7 @@
 #include "PortAssignmentDialog.h"
 
 #include "LinkTestSupport.h"
+#include "MadeUpAdapters.h"
 #include "PortAccess.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -23,31 +24,7 @@
 
 namespace {
 
-const QString kFtdiById = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
-const QString kCdcById = QStringLiteral("/dev/serial/by-id/usb-Corvane_CDC_0001-if00");
 const QString kGoneById = QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
-
-comm::SerialDeviceInfo ftdi()
-{
-    return {QStringLiteral("/dev/ttyUSB0"),
-            kFtdiById,
-            QStringLiteral("FT232R USB UART"),
-            QStringLiteral("FTDI"),
-            QStringLiteral("A10K3"),
-            0x0403,
-            0x6001};
-}
-
-comm::SerialDeviceInfo cdc()
-{
-    return {QStringLiteral("/dev/ttyACM0"),
-            kCdcById,
-            QStringLiteral("Corvane CDC"),
-            QString(),
-            QString(),
-            0x2e8a,
-            0x000a};
-}
 
 // Makes the devices present: listed, and there to be opened by either name.
 void plugIn(comm::MemorySerialBackend &backend, const QList<comm::SerialDeviceInfo> &devices)

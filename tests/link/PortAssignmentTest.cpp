@@ -2,6 +2,7 @@
 // device for one port, and what storing a choice keeps.
 #include "PortAssignment.h"
 
+#include "MadeUpAdapters.h"
 #include "MemorySerial.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -15,31 +16,6 @@
 namespace {
 
 using ports::Source;
-
-const QString kFtdiById = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
-const QString kCdcById = QStringLiteral("/dev/serial/by-id/usb-Corvane_CDC_0001-if00");
-
-comm::SerialDeviceInfo ftdi()
-{
-    return {QStringLiteral("/dev/ttyUSB0"),
-            kFtdiById,
-            QStringLiteral("FT232R USB UART"),
-            QStringLiteral("FTDI"),
-            QStringLiteral("A10K3"),
-            0x0403,
-            0x6001};
-}
-
-comm::SerialDeviceInfo cdc()
-{
-    return {QStringLiteral("/dev/ttyACM0"),
-            kCdcById,
-            QStringLiteral("Corvane CDC"),
-            QString(),
-            QString(),
-            0x2e8a,
-            0x000a};
-}
 
 // An on-board UART: a serial device, but no adapter a technician plugs in.
 comm::SerialDeviceInfo onboard()

@@ -4,7 +4,6 @@
 #include "ComuniStatus.h"
 #include "DeviceModel.h"
 #include "DeviceSettings.h"
-#include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "Preferences.h"
@@ -23,17 +22,6 @@
 namespace {
 
 const QString kCom3 = QStringLiteral("mem/COM3");
-
-DeviceSettings siteSettings()
-{
-    DeviceSettings s;
-    SetDefaultSettings(s, model::FType);
-    s.intTelType(1) = teltype::Voice;
-    s.strTelNum(1) = QStringLiteral("0312345678");
-    s.strCenter(1) = QStringLiteral("D9");
-    s.strMessage(1) = QStringLiteral("入力１が入りました");
-    return s;
-}
 
 class ReplyScriptTest : public ::testing::Test
 {
@@ -97,11 +85,7 @@ protected:
 TEST_F(ReplyScriptTest, aRecordedReadReplaysToTheSameRecord)
 {
     sim::DeviceModel model(sim::Variant::F);
-    std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 length = BuildEepromImage(siteSettings(), image);
-    QByteArray memory = sim::DeviceModel::erasedMemory();
-    memory.replace(0, length, QByteArray(reinterpret_cast<const char *>(image.data()), length));
-    ASSERT_TRUE(model.setMemory(memory));
+    ASSERT_TRUE(model.setMemory(MemoryHolding(SiteSettings())));
     const QByteArray script = record(true, model);
     ASSERT_FALSE(script.isEmpty());
     const DeviceSettings recorded = G_Settings;
@@ -125,7 +109,7 @@ TEST_F(ReplyScriptTest, aRecordedReadReplaysToTheSameRecord)
 
 TEST_F(ReplyScriptTest, aRecordedWriteReplaysWithTheSameRequests)
 {
-    G_Settings = siteSettings();
+    G_Settings = SiteSettings();
     sim::DeviceModel model(sim::Variant::F);
     const QByteArray script = record(false, model);
     const QByteArray written = model.memory();

@@ -37,17 +37,6 @@ const QString kIncomplete =
     QStringLiteral("本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。\r\n"
                    "もう一度設定内容を転送してからご使用下さい。");
 
-DeviceSettings siteSettings()
-{
-    DeviceSettings s;
-    SetDefaultSettings(s, model::FType);
-    s.intTelType(1) = teltype::Voice;
-    s.strTelNum(1) = QStringLiteral("0312345678");
-    s.strCenter(1) = QStringLiteral("D9");
-    s.strMessage(1) = QStringLiteral("入力１が入りました");
-    return s;
-}
-
 class InMemoryTransfer : public ::testing::Test
 {
 protected:
@@ -58,7 +47,7 @@ protected:
         SetLogClock([] { return kNow; });
         G_DeviceVersion.clear();
         G_ModelType = model::FType;
-        G_Settings = siteSettings();
+        G_Settings = SiteSettings();
         MapPorts({{3, kCom3}});
         SetComPort(3);
         SetComAuto(false);
@@ -212,17 +201,6 @@ TEST_F(InMemoryTransfer, detectionEndsWhenEveryPortHasFailed)
 
 namespace {
 
-// The device's memory holding the image of settings, the rest erased.
-QByteArray memoryHolding(const DeviceSettings &settings)
-{
-    std::array<quint8, eeprom::kBufferSize> image{};
-    // Whole blocks, as a write leaves them.
-    const qint32 end = (BuildEepromImage(settings, image) + 31) / 32 * 32;
-    QByteArray memory = sim::DeviceModel::erasedMemory();
-    memory.replace(0, end, QByteArray(reinterpret_cast<const char *>(image.data()), end));
-    return memory;
-}
-
 int storedLength(const QByteArray &memory)
 {
     return static_cast<quint8>(memory[0x21]) * 256 + static_cast<quint8>(memory[0x20]);
@@ -318,27 +296,27 @@ TEST_P(PreviousMemory, isKeptAsBytesAndSettingsFileBeforeTheFirstBlockChanges)
     ASSERT_GE(savedAt, 0);
     EXPECT_LT(savedAt, lines.indexOf(QRegularExpression(QStringLiteral("送信：WO.*"))));
     // And the device now holds the new settings.
-    EXPECT_EQ(device.model.memory().mid(0x20, 0x20), memoryHolding(siteSettings()).mid(0x20, 0x20));
+    EXPECT_EQ(device.model.memory().mid(0x20, 0x20), MemoryHolding(SiteSettings()).mid(0x20, 0x20));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, PreviousMemory,
     ::testing::Values(
-        PreviousMemoryCase{"otherSettings", [] { return memoryHolding(otherSite()); }, true},
-        PreviousMemoryCase{"longerOldImageKeptWhole", [] { return memoryHolding(longSite()); }, true},
-        PreviousMemoryCase{"sameSettings", [] { return memoryHolding(siteSettings()); }, false},
+        PreviousMemoryCase{"otherSettings", [] { return MemoryHolding(otherSite()); }, true},
+        PreviousMemoryCase{"longerOldImageKeptWhole", [] { return MemoryHolding(longSite()); }, true},
+        PreviousMemoryCase{"sameSettings", [] { return MemoryHolding(SiteSettings()); }, false},
         PreviousMemoryCase{"emptyDevice", [] { return sim::DeviceModel::erasedMemory(); }, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InMemoryTransfer, aLongerOldImageIsReadToItsEndBeforeAnyWrite)
 {
-    const QByteArray before = memoryHolding(longSite());
+    const QByteArray before = MemoryHolding(longSite());
     ASSERT_TRUE(device.model.setMemory(before));
     device.switchOnWhenOpened();
     ASSERT_EQ(transfer(false), 0);
 
     std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 newLength = BuildEepromImage(siteSettings(), image);
+    const qint32 newLength = BuildEepromImage(SiteSettings(), image);
     ASSERT_LT(newLength, storedLength(before));
     QStringList reads;
     for (int address = 0x20; address < storedLength(before); address += 32)
@@ -354,7 +332,7 @@ TEST_F(InMemoryTransfer, aLongerOldImageIsReadToItsEndBeforeAnyWrite)
 
 TEST_F(InMemoryTransfer, aBackupThatCannotBeWrittenStopsTheWriteBeforeTheDeviceChanges)
 {
-    const QByteArray before = memoryHolding(otherSite());
+    const QByteArray before = MemoryHolding(otherSite());
     ASSERT_TRUE(device.model.setMemory(before));
     device.switchOnWhenOpened();
     // A folder that cannot be made: its parent is a file.

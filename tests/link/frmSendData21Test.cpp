@@ -6,7 +6,6 @@
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
 #include "DeviceSettings.h"
-#include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "Preferences.h"
@@ -255,12 +254,7 @@ TEST_F(WizardTest, aWriteOverOtherSettingsSaysWhereTheyWereKept)
     // The device holds the settings of another site.
     DeviceSettings other = G_Settings;
     other.strTelNum(1) = QStringLiteral("0459876543");
-    std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 length = BuildEepromImage(other, image);
-    ASSERT_GT(length, 0);
-    QByteArray memory(4096, '\xFF');
-    memory.replace(0, length, QByteArray(reinterpret_cast<const char *>(image.data()), length));
-    folder.writeBytes(QStringLiteral("other.bin"), memory);
+    folder.writeBytes(QStringLiteral("other.bin"), MemoryHolding(other));
     ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
                     .startsWith(QLatin1String("OK")));
 

@@ -1,6 +1,7 @@
 // cv7f-tool ports inside the test's process, on device lists made in the test: the list as the
 // assignment window shows it, and --assign storing one port.
 #include "Console.h"
+#include "MadeUpAdapters.h"
 #include "MemorySerial.h"
 #include "PortAccess.h"
 #include "Preferences.h"
@@ -8,35 +9,9 @@
 #include "TestFolder.h"
 #include "Tool.h"
 #include "ToolStartup.h"
-
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kFtdiById = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
-const QString kCdcById = QStringLiteral("/dev/serial/by-id/usb-Corvane_CDC_0001-if00");
-
-comm::SerialDeviceInfo ftdi()
-{
-    return {QStringLiteral("/dev/ttyUSB0"),
-            kFtdiById,
-            QStringLiteral("FT232R USB UART"),
-            QStringLiteral("FTDI"),
-            QStringLiteral("A10K3"),
-            0x0403,
-            0x6001};
-}
-
-comm::SerialDeviceInfo cdc()
-{
-    return {QStringLiteral("/dev/ttyACM0"),
-            kCdcById,
-            QStringLiteral("Corvane CDC"),
-            QString(),
-            QString(),
-            0x2e8a,
-            0x000a};
-}
 
 struct ToolRun
 {
