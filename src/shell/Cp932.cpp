@@ -4,6 +4,7 @@
 // every text file of the program goes through here.
 #include "Cp932.h"
 
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
 
@@ -26,24 +27,20 @@ public:
 
     bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts as much as possible; returns false at the first sequence that does not convert,
-    // with in/inLeft pointing at it. Output space is grown as needed.
-    bool convert(char *&in, size_t &inLeft, QByteArray &out)
+    // One conversion of the whole input into at most four bytes: the bytes written, or -1 with
+    // the reason (EILSEQ: the input does not convert; EINVAL: it stops inside a character).
+    int convertSmall(const char *source, size_t size, char (&target)[4], int *reason)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char buffer[256];
-            char *outPtr = buffer;
-            size_t outLeft = sizeof buffer;
-            const size_t rc = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
-            if (rc == static_cast<size_t>(-1)) {
-                if (errno == E2BIG)
-                    continue;
-                return false;
-            }
+        char *in = const_cast<char *>(source);
+        size_t inLeft = size;
+        char *outPtr = target;
+        size_t outLeft = sizeof target;
+        if (iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+            *reason = errno;
+            return -1;
         }
-        return true;
+        return static_cast<int>(outPtr - target);
     }
 
 private:
@@ -62,49 +59,134 @@ Converter &fromCp932()
     return c;
 }
 
+// Each character and each byte pair is converted by iconv once, on first use, and the answer is
+// kept: the readers convert every character of every file and image one at a time, and a call
+// into iconv costs far more than the lookup. 0 in a table means "not asked yet"; threads that
+// race on an entry store the same answer.
+constexpr quint32 kNoCode = 0x20000;
+
+// Per UTF-16 unit (surrogates excepted): its code + 1, or kNoCode.
+std::atomic<quint32> g_codeOfUnit[0x10000];
+
+// Per byte: the character + 1 of a one-byte character, kLeadByte for the first byte of a pair,
+// kNoCode for a byte that never decodes.
+constexpr quint32 kLeadByte = 0x30000;
+std::atomic<quint32> g_unitOfByte[0x100];
+// Per pair (first byte * 256 + second) of a lead byte: the character + 1, or kNoCode.
+std::atomic<quint32> g_unitOfPair[0x10000];
+
+quint32 askEncode(char16_t unit)
+{
+    char target[4];
+    int reason = 0;
+    const int written = toCp932().convertSmall(reinterpret_cast<const char *>(&unit), 2, target, &reason);
+    if (written == 1)
+        return static_cast<unsigned char>(target[0]) + 1u;
+    if (written == 2)
+        return ((static_cast<unsigned char>(target[0]) << 8) | static_cast<unsigned char>(target[1])) + 1u;
+    return kNoCode;
+}
+
+quint32 codeEntry(char16_t unit)
+{
+    std::atomic<quint32> &entry = g_codeOfUnit[unit];
+    quint32 value = entry.load(std::memory_order_relaxed);
+    if (value == 0) {
+        value = askEncode(unit);
+        entry.store(value, std::memory_order_relaxed);
+    }
+    return value;
+}
+
+// The one UTF-16 unit of a whole conversion of the bytes, or kNoCode; lead is set when the
+// bytes stop in the middle of a character.
+quint32 askDecode(const char *bytes, size_t size, bool *lead)
+{
+    char target[4];
+    int reason = 0;
+    const int written = fromCp932().convertSmall(bytes, size, target, &reason);
+    if (lead)
+        *lead = written < 0 && reason == EINVAL;
+    if (written != 2)
+        return kNoCode;
+    return (static_cast<unsigned char>(target[0]) | (static_cast<unsigned char>(target[1]) << 8)) + 1u;
+}
+
+quint32 byteEntry(unsigned char byte)
+{
+    std::atomic<quint32> &entry = g_unitOfByte[byte];
+    quint32 value = entry.load(std::memory_order_relaxed);
+    if (value == 0) {
+        const char source[1] = {static_cast<char>(byte)};
+        bool lead = false;
+        value = askDecode(source, 1, &lead);
+        if (lead)
+            value = kLeadByte;
+        entry.store(value, std::memory_order_relaxed);
+    }
+    return value;
+}
+
+quint32 pairEntry(unsigned char first, unsigned char second)
+{
+    std::atomic<quint32> &entry = g_unitOfPair[first * 256u + second];
+    quint32 value = entry.load(std::memory_order_relaxed);
+    if (value == 0) {
+        const char source[2] = {static_cast<char>(first), static_cast<char>(second)};
+        value = askDecode(source, 2, nullptr);
+        entry.store(value, std::memory_order_relaxed);
+    }
+    return value;
+}
+
 } // namespace
 
 QByteArray encode(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size() * 2);
-    QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    char *in = utf16.data();
-    size_t inLeft = static_cast<size_t>(utf16.size());
-    Converter &conv = toCp932();
-    while (inLeft > 0) {
-        if (conv.convert(in, inLeft, out))
-            break;
-        // One character that code page 932 lacks: skip it (both halves of a surrogate pair).
-        out.append('?');
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                                    (static_cast<unsigned char>(in[1]) << 8));
-        size_t skip = 2;
-        if (QChar::isHighSurrogate(unit) && inLeft >= 4)
-            skip = 4;
-        in += skip;
-        inLeft -= skip;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isSurrogate(unit)) {
+            // Code page 932 has nothing outside the basic plane: a pair is one "?", and so is a
+            // half of one standing alone.
+            out.append('?');
+            if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate())
+                ++i;
+            continue;
+        }
+        const quint32 entry = codeEntry(unit);
+        if (entry == kNoCode) {
+            out.append('?');
+            continue;
+        }
+        const quint32 code = entry - 1;
+        if (code > 0xFF)
+            out.append(static_cast<char>(code >> 8));
+        out.append(static_cast<char>(code & 0xFF));
     }
     return out;
 }
 
 QString decode(const QByteArray &bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size() * 2);
-    QByteArray copy = bytes;
-    char *in = copy.data();
-    size_t inLeft = static_cast<size_t>(copy.size());
-    Converter &conv = fromCp932();
-    while (inLeft > 0) {
-        if (conv.convert(in, inLeft, out))
-            break;
-        out.append(static_cast<char>(kDefaultChar & 0xFF));
-        out.append(static_cast<char>(kDefaultChar >> 8));
-        ++in;
-        --inLeft;
+    QString out;
+    out.reserve(bytes.size());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        quint32 entry = byteEntry(byte);
+        if (entry == kLeadByte) {
+            // A first byte whose second cannot follow it (or is missing) is the default character
+            // alone; the next byte starts afresh.
+            entry = i + 1 < size ? pairEntry(byte, static_cast<unsigned char>(bytes[i + 1])) : kNoCode;
+            if (entry != kNoCode)
+                ++i;
+        }
+        out.append(entry == kNoCode ? QChar(kDefaultChar) : QChar(static_cast<char16_t>(entry - 1)));
     }
-    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
+    return out;
 }
 
 bool isAvailable()
@@ -124,14 +206,10 @@ bool isLeadByte(unsigned char byte)
 
 int charCode(QChar ch)
 {
-    const QByteArray bytes = encode(QString(ch));
-    if (bytes == "?" && ch != u'?')
+    if (ch.isSurrogate())
         return -1;
-    if (bytes.size() == 1)
-        return static_cast<unsigned char>(bytes[0]);
-    if (bytes.size() == 2)
-        return (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]);
-    return -1;
+    const quint32 entry = codeEntry(ch.unicode());
+    return entry == kNoCode ? -1 : static_cast<int>(entry - 1);
 }
 
 bool isSingleByte(QChar ch)
