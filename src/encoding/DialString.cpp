@@ -96,15 +96,19 @@ QString HexToDialString(const QString &hex)
 
 QString UnpackDialString(const QByteArray &bytes)
 {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    QString hex;
-    hex.reserve(bytes.size() * 2);
+    // The symbols of HexToDialString, nibble by nibble; F ends the string.
+    static constexpr char16_t kSymbols[] = u"0123456789*#,DE";
+    QString out;
+    out.reserve(bytes.size() * 2);
     for (const char byte : bytes) {
         const auto b = static_cast<quint8>(byte);
-        hex.append(QChar(kDigits[b >> 4]));
-        hex.append(QChar(kDigits[b & 0x0F]));
+        for (const int nibble : {b >> 4, b & 0x0F}) {
+            if (nibble == 0x0F)
+                return out;
+            out.append(QChar(kSymbols[nibble]));
+        }
     }
-    return HexToDialString(hex);
+    return out;
 }
 
 bool IsDialString(const QString &text)

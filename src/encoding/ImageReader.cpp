@@ -11,6 +11,23 @@ namespace {
 
 constexpr qint32 kSubscriptOutOfRange = 9;
 
+// The name of a field in an error text, as "メッセージ3" or "通報先2の手順"; put together only when
+// there is an error to report.
+struct FieldName
+{
+    const char16_t *before;
+    int number = 0;
+    const char16_t *after = u"";
+
+    QString text() const
+    {
+        QString name = QString::fromUtf16(before);
+        if (number > 0)
+            name += QString::number(number);
+        return name + QString::fromUtf16(after);
+    }
+};
+
 // Follows offsets through the image and never reads past the device memory.
 class ImageCursor
 {
@@ -19,7 +36,7 @@ public:
 
     quint8 byte(int index) const { return m_image[static_cast<size_t>(index)]; }
 
-    bool word(int index, int *value, const QString &what)
+    bool word(int index, int *value, const FieldName &what)
     {
         if (index < 0 || index + 1 >= kMaxLength)
             return outside(what, index);
@@ -29,23 +46,24 @@ public:
 
     // An offset stored at the index: one of 32768 or more is refused, as the device's offsets
     // are positive 16-bit numbers.
-    bool offset(int index, int *value, const QString &what)
+    bool offset(int index, int *value, const FieldName &what)
     {
         if (!word(index, value, what))
             return false;
         if (*value >= 0x8000) {
             if (m_error) {
-                *m_error = ImageError{
-                    vberr::Overflow,
-                    QStringLiteral("オーバーフローしました。（%1 のアドレス %2）").arg(what).arg(*value),
-                    QString()};
+                *m_error = ImageError{vberr::Overflow,
+                                      QStringLiteral("オーバーフローしました。（%1 のアドレス %2）")
+                                          .arg(what.text())
+                                          .arg(*value),
+                                      QString()};
             }
             return false;
         }
         return true;
     }
 
-    bool string(int offset, QString *symbols, const QString &what, int maxBytes = kMaxLength)
+    bool string(int offset, QString *symbols, const FieldName &what, int maxBytes = kMaxLength)
     {
         const std::optional<QByteArray> bytes = TerminatedBytesAt(m_image, offset, maxBytes);
         if (!bytes)
@@ -55,12 +73,12 @@ public:
     }
 
 private:
-    bool outside(const QString &what, int index)
+    bool outside(const FieldName &what, int index)
     {
         if (m_error) {
             *m_error = ImageError{kSubscriptOutOfRange,
                                   QStringLiteral("インデックスが有効範囲にありません。（%1 のアドレス %2）")
-                                      .arg(what)
+                                      .arg(what.text())
                                       .arg(index),
                                   QString()};
         }
@@ -91,7 +109,7 @@ bool readStrings(ImageCursor &in, DeviceSettings &s)
     QString symbols;
 
     s.strSikibetu.clear();
-    const QString sikibetu = QStringLiteral("識別コード");
+    const FieldName sikibetu{u"識別コード"};
     if (!in.offset(kSikibetuAt, &offset, sikibetu))
         return false;
     if (offset > 0) {
@@ -102,7 +120,7 @@ bool readStrings(ImageCursor &in, DeviceSettings &s)
 
     for (int i = 1; i <= 12; ++i) {
         s.strMessage(i).clear();
-        const QString what = QStringLiteral("メッセージ%1").arg(i);
+        const FieldName what{u"メッセージ", i};
         if (!in.offset(kMessageAt + 2 * (i - 1), &offset, what))
             return false;
         if (offset > 0) {
@@ -114,7 +132,7 @@ bool readStrings(ImageCursor &in, DeviceSettings &s)
 
     for (int i = 1; i <= 6; ++i) {
         s.strCenter(i).clear();
-        const QString what = QStringLiteral("通報先%1の手順").arg(i);
+        const FieldName what{u"通報先", i, u"の手順"};
         if (!in.offset(kCenterAt + 2 * (i - 1), &offset, what))
             return false;
         if (offset > 0) {
@@ -125,10 +143,10 @@ bool readStrings(ImageCursor &in, DeviceSettings &s)
     }
 
     int table = 0;
-    if (!in.offset(kRecTableAt, &table, QStringLiteral("認証用電話番号の表")))
+    if (!in.offset(kRecTableAt, &table, FieldName{u"認証用電話番号の表"}))
         return false;
     for (int k = 1; k <= 6; ++k) {
-        const QString what = QStringLiteral("認証用電話番号%1").arg(k);
+        const FieldName what{u"認証用電話番号", k};
         if (!in.offset(table + 2 * (k - 1), &offset, what))
             return false;
         if (offset == 0)
@@ -190,16 +208,15 @@ std::optional<QByteArray> TerminatedBytesAt(EepromView image, int offset, int ma
 {
     if (offset < 0 || offset >= kMaxLength)
         return std::nullopt;
-    QByteArray bytes;
-    for (int index = offset; bytes.size() < maxBytes; ++index) {
+    int index = offset;
+    while (index - offset < maxBytes) {
         if (index >= kMaxLength)
             return std::nullopt;
-        const quint8 byte = image[static_cast<size_t>(index)];
-        bytes.append(static_cast<char>(byte));
+        const quint8 byte = image[static_cast<size_t>(index++)];
         if ((byte >> 4) == kEndNibble || (byte & 0x0F) == kEndNibble)
             break;
     }
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + offset, index - offset);
 }
 
 bool ReadEepromImage(EepromView image, DeviceSettings &settings, ImageError *error)

@@ -105,10 +105,14 @@ std::optional<QChar> kutenCharacterUncached(const QString &digits)
     return text[0];
 }
 
-std::optional<QChar> kutenCharacter(const QString &digits)
+std::optional<QChar> kutenCharacter(QStringView digits)
 {
-    const int row = digits.left(2).toInt();
-    const int cell = digits.mid(2, 2).toInt();
+    // Four digits, checked by the caller.
+    const auto number = [&](qsizetype at) {
+        return (digits[at].unicode() - u'0') * 10 + (digits[at + 1].unicode() - u'0');
+    };
+    const int row = number(0);
+    const int cell = number(2);
     if (row < 1 || row > 94 || cell < 1 || cell > 94)
         return std::nullopt;
     // The 94 × 94 characters are worked out once, through the code page, on first use; 0 marks a
@@ -217,7 +221,14 @@ QString GetKutenCode(QChar c)
     const int code = twoByteCode(c);
     if (code == 0 || !cp932::isLeadByte(static_cast<unsigned char>(code >> 8)) || isExcludedCode(code))
         return QString();
-    return JisToKuten(jisOfShiftJisCode(code));
+    const int jis = jisOfShiftJisCode(code);
+    const int row = ((jis >> 8) & 0xFF) - 32;
+    const int cell = (jis & 0xFF) - 32;
+    if (row < 0 || row > 99 || cell < 0 || cell > 99)
+        return JisToKuten(jis);
+    const char16_t digits[4] = {char16_t(u'0' + row / 10), char16_t(u'0' + row % 10),
+                                char16_t(u'0' + cell / 10), char16_t(u'0' + cell % 10)};
+    return QString(reinterpret_cast<const QChar *>(digits), 4);
 }
 
 QString FindFreeCode(QChar c, QString *display, const CodeTables &tables)
@@ -290,13 +301,15 @@ QString EncodeMessage(const QString &text, bool freeMessage, bool extFreeMessage
 
 QString DecodeMessage(const QString &code, const CodeTables &tables)
 {
-    const auto at = [&](qsizetype p, QLatin1String what) {
-        return QStringView(code).mid(p).startsWith(what);
-    };
+    const QStringView view(code);
+    // Runs through every character of every message read from a device: one pair of digits is
+    // looked up in a text of its own that is reused, not made anew.
+    QString pairCode(2, QChar());
     const auto appendRun = [&](qsizetype &p, const CStringList &charList, QString &out) {
         p += 4;
         while (digitsAt(code, p, 2)) {
-            const QString pairCode = code.mid(p, 2);
+            pairCode[0] = code[p];
+            pairCode[1] = code[p + 1];
             const qint32 index = charList.IndexOf(pairCode);
             out += index < 0 ? pairCode : charList.GetObject(index).toString();
             p += 2;
@@ -304,27 +317,39 @@ QString DecodeMessage(const QString &code, const CodeTables &tables)
     };
 
     QString out;
+    out.reserve(code.size());
     qsizetype p = 0;
     while (p < code.size()) {
-        if (code[p] == u'#' && digitsAt(code, p + 1, 4)) {
-            const std::optional<QChar> c = kutenCharacter(code.mid(p + 1, 4));
-            out += c ? QString(*c) : code.mid(p, 5);
+        const QChar c = code[p];
+        if (c == u'#' && digitsAt(code, p + 1, 4)) {
+            if (const std::optional<QChar> ch = kutenCharacter(view.sliced(p + 1, 4)))
+                out += *ch;
+            else
+                out += view.sliced(p, 5);
             p += 5;
-        } else if (at(p, QLatin1String("*2*2")) && digitsAt(code, p + 4, 2)) {
+            continue;
+        }
+        if (c != u'*') {
+            out += c;
+            p += 1;
+            continue;
+        }
+        const QStringView rest = view.sliced(p);
+        if (rest.startsWith(QLatin1String("*2*2")) && digitsAt(code, p + 4, 2)) {
             appendRun(p, tables.freeMsgChar, out);
-        } else if (at(p, QLatin1String("*3*3")) && digitsAt(code, p + 4, 2)) {
+        } else if (rest.startsWith(QLatin1String("*3*3")) && digitsAt(code, p + 4, 2)) {
             appendRun(p, tables.extMsgChar, out);
-        } else if (at(p, QLatin1String("*4*4")) && digitsAt(code, p + 4, 2)) {
-            out += code.mid(p, 6);
+        } else if (rest.startsWith(QLatin1String("*4*4")) && digitsAt(code, p + 4, 2)) {
+            out += rest.first(6);
             p += 6;
-        } else if (at(p, QLatin1String("*05")) && digitsAt(code, p + 3, 2)) {
-            out += code.mid(p, 5);
+        } else if (rest.startsWith(QLatin1String("*05")) && digitsAt(code, p + 3, 2)) {
+            out += rest.first(5);
             p += 5;
-        } else if (code[p] == u'*' && p + 1 < code.size() && !markOf(code[p + 1]).isNull()) {
+        } else if (p + 1 < code.size() && !markOf(code[p + 1]).isNull()) {
             out += markOf(code[p + 1]);
             p += 2;
         } else {
-            out += code[p];
+            out += c;
             p += 1;
         }
     }

@@ -243,13 +243,16 @@ qint16 TransferEngine::connectFixedPort()
 qint16 TransferEngine::detectDevice()
 {
     std::vector<qint16> opened;
-    for (qint16 port = 1; port <= comm::kLastPort; ++port) {
-        // Ports without a device are passed over quietly: most of the nine never exist.
-        if (!CommPortPresent(port))
-            continue;
-        if (G_CommOpen(port) != -1) {
-            opened.push_back(port);
-            ConfigurePort(port);
+    {
+        const HeldPortDevices devices;
+        for (qint16 port = 1; port <= comm::kLastPort; ++port) {
+            // Ports without a device are passed over quietly: most of the nine never exist.
+            if (!CommPortPresent(port))
+                continue;
+            if (G_CommOpen(port) != -1) {
+                opened.push_back(port);
+                ConfigurePort(port);
+            }
         }
     }
     if (opened.empty()) {

@@ -59,6 +59,7 @@ frmLogging::frmLogging(QWidget *owner, QWidget *parent)
     m_line.clear();
     m_monitoredPort = 0;
     bool anyOpened = false;
+    const HeldPortDevices devices;
     for (qint16 n = 1; n <= kPorts; ++n) {
         m_opened[n] = false;
         // Most of the nine ports never exist on a machine; those are passed over quietly.

@@ -144,10 +144,34 @@ std::optional<LineSettings> ParseLineSettings(const QString &text)
 
 } // namespace comm
 
+namespace {
+const HeldPortDevices *g_heldDevices = nullptr;
+}
+
+HeldPortDevices::HeldPortDevices() : m_outer(g_heldDevices)
+{
+    const auto devices = ports::resolve(ports::currentState(GetPrefsPath()));
+    for (qint16 port = 1; port <= comm::kLastPort; ++port)
+        m_paths[port] = devices[port].path;
+    g_heldDevices = this;
+}
+
+HeldPortDevices::~HeldPortDevices()
+{
+    g_heldDevices = m_outer;
+}
+
+QString HeldPortDevices::path(qint16 port) const
+{
+    return port >= 1 && port <= comm::kLastPort ? m_paths[port] : QString();
+}
+
 QString CommDevicePath(qint16 port)
 {
     if (port < 1 || port > comm::kLastPort)
         return {};
+    if (g_heldDevices)
+        return g_heldDevices->path(port);
     return ports::resolve(ports::currentState(GetPrefsPath()))[port].path;
 }
 

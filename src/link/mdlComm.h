@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 #include <optional>
 #include <span>
 
@@ -108,6 +110,25 @@ void ConfigurePort(qint16 port);
 QString CommDevicePath(qint16 port);
 // True when a device exists at the path of COMn (it may still be in use).
 bool CommPortPresent(qint16 port);
+
+// While one lives, CommDevicePath answers from one reading of the port map and the devices
+// present, taken when it was made: a scan of the nine ports asks for each port's device two or
+// three times, and each answer would read the preferences file and list the devices again (and
+// could change half-way through the scan).
+class HeldPortDevices
+{
+public:
+    HeldPortDevices();
+    ~HeldPortDevices();
+    HeldPortDevices(const HeldPortDevices &) = delete;
+    HeldPortDevices &operator=(const HeldPortDevices &) = delete;
+
+    QString path(qint16 port) const;
+
+private:
+    const HeldPortDevices *m_outer;
+    std::array<QString, comm::kLastPort + 1> m_paths;
+};
 
 // True when the device of an open port has gone: its far side hung up (a device switched off on a
 // pseudo-terminal) or the port can no longer be asked (an adapter pulled out). Nothing is reported.

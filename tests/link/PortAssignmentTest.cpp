@@ -7,6 +7,7 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
+#include "mdlComm.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -183,6 +184,26 @@ TEST_F(StoreAssignment, aRelativePathIsStoredWhole)
     ASSERT_TRUE(ports::storeAssignment(GetPrefsPath(), 2, QStringLiteral("ttyCV7")));
     EXPECT_EQ(prefs::portMap(GetPrefsPath())->value(2),
               QDir::current().absoluteFilePath(QStringLiteral("ttyCV7")));
+}
+
+// A scan of the ports answers from one reading: a port stored while it runs (the assignment
+// window of another program, a hand-edited file) counts from the next scan on.
+TEST_F(StoreAssignment, aScanKeepsTheDevicesItStartedWithAndTheNextScanSeesTheChange)
+{
+    ASSERT_TRUE(ports::storeAssignment(GetPrefsPath(), 2, QStringLiteral("/dev/pts/7")));
+    {
+        const HeldPortDevices scan;
+        ASSERT_TRUE(ports::storeAssignment(GetPrefsPath(), 2, QStringLiteral("/dev/pts/8")));
+        EXPECT_EQ(CommDevicePath(2), QStringLiteral("/dev/pts/7"));
+        EXPECT_EQ(CommDevicePath(1), kFtdiById);
+        EXPECT_EQ(CommDevicePath(0), QString());
+        {
+            const HeldPortDevices inner;
+            EXPECT_EQ(CommDevicePath(2), QStringLiteral("/dev/pts/8"));
+        }
+        EXPECT_EQ(CommDevicePath(2), QStringLiteral("/dev/pts/7"));
+    }
+    EXPECT_EQ(CommDevicePath(2), QStringLiteral("/dev/pts/8"));
 }
 
 } // namespace

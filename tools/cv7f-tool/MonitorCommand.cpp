@@ -74,6 +74,7 @@ int MonitorCommand::execute(const QStringList &args)
         console::err(portName(monitored) + QStringLiteral("オープン中"));
     } else {
         // Ports without a device are passed over quietly: most of the nine never exist.
+        const HeldPortDevices devices;
         for (qint16 port = 1; port <= comm::kLastPort; ++port) {
             if (CommPortPresent(port) && openMonitorPort(port))
                 candidates.push_back(port);
