@@ -162,7 +162,7 @@ QString MemorySerialBackend::accessDenial(const QString &path)
     return device ? device->m_deniedGroup : QString();
 }
 
-void MemorySerialBackend::waitForInput(const std::vector<SerialLine *> &lines, int ms)
+void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int ms)
 {
     ++m_calls;
     // Only input that arrived since the last wait ends one, as poll() on the system's ports: bytes

@@ -89,7 +89,7 @@ public:
 
     bool exists(const QString &path) override;
     std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override;
-    void waitForInput(const std::vector<SerialLine *> &lines, int ms) override;
+    void waitForInput(std::span<SerialLine *const> lines, int ms) override;
     qint64 clockMs() override { return m_clockMs; }
     QList<SerialDeviceInfo> devices() override { return deviceList; }
     QString accessDenial(const QString &path) override;

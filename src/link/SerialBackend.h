@@ -91,7 +91,7 @@ public:
     virtual std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) = 0;
     // Waits up to ms for input or a hang-up on any of the lines, returning at once when some
     // arrives; with no lines it just waits.
-    virtual void waitForInput(const std::vector<SerialLine *> &lines, int ms) = 0;
+    virtual void waitForInput(std::span<SerialLine *const> lines, int ms) = 0;
     // Milliseconds on a clock that only moves forward: the time-outs of reads and replies.
     virtual qint64 clockMs() = 0;
     // The serial devices present, in a stable order.

@@ -287,7 +287,7 @@ public:
         return std::make_unique<QtSerialLine>(std::move(serial), hasModemLines);
     }
 
-    void waitForInput(const std::vector<SerialLine *> &lines, int ms) override
+    void waitForInput(std::span<SerialLine *const> lines, int ms) override
     {
         std::vector<pollfd> fds;
         for (SerialLine *line : lines) {

@@ -405,7 +405,8 @@ qint16 G_RcvMsgByte(qint16 port, std::span<quint8> buffer, qint16 count)
         // A handler may have closed the port (the cancel button) or even opened it anew.
         if (g_handles[port] != handle || !g_ports[port].line)
             return -1;
-        backend.waitForInput({g_ports[port].line.get()}, 1);
+        comm::SerialLine *const waited[] = {g_ports[port].line.get()};
+        backend.waitForInput(waited, 1);
     }
 }
 
@@ -469,12 +470,13 @@ bool CommLineLost(qint16 port)
 
 void WaitForCommInput(int maxMs)
 {
-    std::vector<comm::SerialLine *> lines;
+    std::array<comm::SerialLine *, comm::kLastPort - comm::kFirstPort + 1> lines{};
+    size_t count = 0;
     for (qint16 port = comm::kFirstPort; port <= comm::kLastPort; ++port) {
         if (isOpen(port))
-            lines.push_back(g_ports[port].line.get());
+            lines[count++] = g_ports[port].line.get();
     }
-    comm::serialBackend().waitForInput(lines, maxMs);
+    comm::serialBackend().waitForInput(std::span(lines).first(count), maxMs);
 }
 
 qint64 CommClockMs()

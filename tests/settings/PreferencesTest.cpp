@@ -228,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The file would come back under another name: "?" for the missing character, the
         // full-width tilde for the wave dash.
         AddCase{"characterTheFileCannotHold", {"/a.INI"}, "/home/\xF0\x9F\x98\x80.INI", {"/a.INI"}},
-        AddCase{"characterWrittenAsAnother", {"/a.INI"}, "/home/9\xE6\x99\x82\xE3\x80\x9C" "17.INI", {"/a.INI"}},
+        AddCase{"characterWrittenAsAnother",
+                {"/a.INI"},
+                "/home/9\xE6\x99\x82\xE3\x80\x9C"
+                "17.INI",
+                {"/a.INI"}},
         AddCase{"japaneseThatItHolds",
                 {"/a.INI"},
                 "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",
@@ -293,4 +297,23 @@ TEST_F(PreferencesTest, aPreferencesFileThatCannotBeWrittenKeepsTheDefaults)
     EXPECT_FALSE(SaveRecentFiles());
     EXPECT_EQ(GetComPort(), 1);
     EXPECT_TRUE(GetComAuto());
+}
+
+// The last reading of the file is kept while the file stays as it was; a change made by hand in
+// place, as large as the text before and within the same tick of the file system's clock, must
+// still be seen at once.
+TEST_F(PreferencesTest, aChangeInPlaceOfTheSameSizeIsSeenAtOnce)
+{
+    writePrefs({QStringLiteral("[CV7設定]"), QStringLiteral("COMポート=4")});
+    ASSERT_EQ(GetComPort(), 4);
+    for (const char digit : {'5', '6', '4'}) {
+        QFile file(GetPrefsPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.indexOf('=') + 1] = digit;
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        EXPECT_EQ(GetComPort(), digit - '0');
+    }
 }
