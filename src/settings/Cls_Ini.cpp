@@ -28,16 +28,19 @@ QString keyName(const QString &keyLine)
     return keyLine.left(keyLine.indexOf(QLatin1Char('=')));
 }
 
-// The same as views, for the lookups, which compare without copying.
-QStringView sectionNameView(const QString &header)
+// The lookups run for every key of every file read and written: they compare in place, the
+// cheapest test first, without copying names out of the lines.
+bool isSectionNamed(const QString &header, QStringView name)
 {
-    return QStringView(header).mid(1, header.size() - 2);
+    return header.size() == name.size() + 2 && QStringView(header).sliced(1, name.size()) == name;
 }
 
-QStringView keyNameView(const QString &keyLine)
+// True when the text before the first "=" of the key line is the key. A key holding "=" itself
+// never matches: the line's first "=" is then inside the key.
+bool hasKey(const QString &keyLine, QStringView key)
 {
-    const qsizetype equals = keyLine.indexOf(QLatin1Char('='));
-    return equals < 0 ? QStringView(keyLine) : QStringView(keyLine).left(equals);
+    return keyLine.size() > key.size() && keyLine[key.size()] == QLatin1Char('=') &&
+           QStringView(keyLine).first(key.size()) == key && !key.contains(QLatin1Char('='));
 }
 
 QString keyValue(const QString &keyLine)
@@ -247,7 +250,7 @@ bool Cls_Ini::HasContent() const
 const IniSection *Cls_Ini::firstSection(const QString &name) const
 {
     for (const IniSection &s : m_sections) {
-        if (sectionNameView(s.header) == name)
+        if (isSectionNamed(s.header, name))
             return &s;
     }
     return nullptr;
@@ -256,10 +259,10 @@ const IniSection *Cls_Ini::firstSection(const QString &name) const
 std::optional<QString> Cls_Ini::lookup(const QString &section, const QString &key) const
 {
     for (const IniSection &s : m_sections) {
-        if (sectionNameView(s.header) != section)
+        if (!isSectionNamed(s.header, section))
             continue;
         for (const QString &line : s.keys) {
-            if (keyNameView(line) == key)
+            if (hasKey(line, key))
                 return keyValue(line);
         }
     }
@@ -278,10 +281,10 @@ bool Cls_Ini::SetValue(const QString &section, const QString &key, const QString
         return false;
     const QString line = key + QLatin1Char('=') + value;
     for (IniSection &s : m_sections) {
-        if (sectionNameView(s.header) != section)
+        if (!isSectionNamed(s.header, section))
             continue;
         for (QString &existing : s.keys) {
-            if (keyNameView(existing) == key) {
+            if (hasKey(existing, key)) {
                 existing = line;
                 return finishChange(true);
             }
@@ -337,7 +340,7 @@ bool Cls_Ini::Delete(const QString &section, const QString &key)
     bool removed = false;
     for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
         IniSection &s = m_sections[i];
-        if (sectionNameView(s.header) != section)
+        if (!isSectionNamed(s.header, section))
             continue;
         if (key.isEmpty()) {
             removeSectionLines(i);
@@ -346,7 +349,7 @@ bool Cls_Ini::Delete(const QString &section, const QString &key)
             continue;
         }
         const qsizetype before = s.keys.size();
-        s.keys.removeIf([&](const QString &line) { return keyNameView(line) == key; });
+        s.keys.removeIf([&](const QString &line) { return hasKey(line, key); });
         s.keyCount = static_cast<qint32>(s.keys.size());
         removed = removed || s.keys.size() != before;
     }

@@ -65,24 +65,26 @@ bool isUtf8Text(const QByteArray &bytes)
 QStringList decodeLines(const QByteArray &bytes)
 {
     const bool utf8 = isUtf8Text(bytes);
-    const QByteArray data = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    const auto decoded = [utf8](const QByteArray &line) {
-        return utf8 ? QString::fromUtf8(line) : cp932::decode(line);
-    };
+    const QByteArrayView data =
+        utf8 && bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    // The text is decoded whole and then split: CR and LF are never part of a longer character in
+    // either code (a code page 932 lead byte before a line end decodes as the default character,
+    // as it does at the end of a line of its own).
+    const QString text = utf8 ? QString::fromUtf8(data) : cp932::decode(data.toByteArray());
     QStringList lines;
     qsizetype start = 0;
-    const qsizetype n = data.size();
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n')
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
             continue;
-        lines.append(decoded(data.mid(start, i - start)));
-        if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(decoded(data.mid(start)));
+        lines.append(text.sliced(start));
     return lines;
 }
 
