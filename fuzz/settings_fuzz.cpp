@@ -28,21 +28,57 @@ void check(bool condition, const char *what)
     }
 }
 
-// Every (section, key) the store answers for, with the value it gives.
-QStringList answers(const Cls_Ini &ini)
+// The first difference between what two stores answer: the same sections in the same order,
+// the same key lines in each, and the same value for every (section, key). Empty when none.
+QString firstDifference(const Cls_Ini &a, const Cls_Ini &b)
 {
-    QStringList out;
-    for (qint32 s = 0; s < ini.SectCount(); ++s) {
-        const QString section = ini.GetSect(s);
-        const IniSection &sec = ini.Sections()[s];
-        for (const QString &line : sec.keys) {
-            const QString key = line.left(line.indexOf(QLatin1Char('=')));
-            out << section + QLatin1Char('|') + key + QLatin1Char('|') +
-                       ini.GetValue(section, key, QStringLiteral("<none>"));
+    if (a.SectCount() != b.SectCount())
+        return QStringLiteral("section count %1 against %2").arg(a.SectCount()).arg(b.SectCount());
+    for (qint32 s = 0; s < a.SectCount(); ++s) {
+        const QString section = a.GetSect(s);
+        if (b.GetSect(s) != section)
+            return QStringLiteral("section %1: [%2] against [%3]").arg(s).arg(section, b.GetSect(s));
+        const QStringList &keysA = a.Sections()[s].keys;
+        const QStringList &keysB = b.Sections()[s].keys;
+        if (keysA.size() != keysB.size())
+            return QStringLiteral("[%1]: %2 keys against %3").arg(section).arg(keysA.size()).arg(keysB.size());
+        for (qsizetype k = 0; k < keysA.size(); ++k) {
+            const QStringView key = QStringView(keysA[k]).left(keysA[k].indexOf(QLatin1Char('=')));
+            const QStringView keyB = QStringView(keysB[k]).left(keysB[k].indexOf(QLatin1Char('=')));
+            if (key != keyB)
+                return QStringLiteral("[%1] key %2: %3 against %4").arg(section).arg(k).arg(key).arg(keyB);
+            const QString name = key.toString();
+            const QString valueA = a.GetValue(section, name, QStringLiteral("<none>"));
+            const QString valueB = b.GetValue(section, name, QStringLiteral("<none>"));
+            if (valueA != valueB)
+                return QStringLiteral("[%1] %2: \"%3\" against \"%4\"").arg(section, name, valueA, valueB);
         }
     }
-    return out;
+    return QString();
 }
+
+// True when every name and value of the store is text the code page holds, so that writing and
+// reading it again loses nothing.
+bool holdsOnlyCodePageText(const Cls_Ini &ini)
+{
+    const auto lossless = [](QStringView text) {
+        const QString owned = text.toString();
+        return cp932::decode(cp932::encode(owned)) == owned;
+    };
+    for (const IniSection &section : ini.Sections()) {
+        if (!lossless(section.header))
+            return false;
+        for (const QString &line : section.keys) {
+            if (!lossless(line))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The typed getters read every key alike; a few keys per run show them all the text the fuzzer
+// makes, and the settings reader below runs them on every key it knows.
+constexpr qint32 kKeysThroughGetters = 16;
 
 QByteArray fuzzStore(const QByteArray &bytes)
 {
@@ -50,7 +86,7 @@ QByteArray fuzzStore(const QByteArray &bytes)
     ini.Parse(bytes);
     ini.SetSection(ini.GetSect(0));
     // The typed getters may refuse the text; they must do so with their own error only.
-    for (qint32 k = 0; k < ini.KeyCount(0, {}); ++k) {
+    for (qint32 k = 0; k < qMin(ini.KeyCount(0, {}), kKeysThroughGetters); ++k) {
         const QString key = ini.GetKey(ini.Section(), k);
         try {
             (void)ini.GetInt(key, 0);
@@ -79,28 +115,17 @@ QByteArray fuzzStore(const QByteArray &bytes)
     }
     ini.SetValue(ini.Section(), QStringLiteral("追加"), QStringLiteral("1"));
     ini.SetValue(QStringLiteral("新"), QStringLiteral("k"), QStringLiteral("v"));
-    const QStringList before = answers(ini);
     const QByteArray first = ini.Format();
 
     // The files are code page 932. Text it can hold comes back exactly; text read from a UTF-8
     // file with characters it has no code for is written with "?" (as Windows writes it), which
     // can make two keys one, so there only the second round must give the same bytes.
-    bool lossless = true;
-    for (const QString &answer : before)
-        lossless = lossless && cp932::decode(cp932::encode(answer)) == answer;
     Cls_Ini again;
     check(again.Parse(first), "formatted bytes do not parse");
-    if (lossless) {
-        const QStringList after = answers(again);
-        if (after != before) {
-            for (qsizetype i = 0; i < qMax(after.size(), before.size()); ++i) {
-                if (after.value(i) != before.value(i)) {
-                    std::fprintf(stderr, "answer %lld: expected \"%s\", got \"%s\"\n",
-                                 static_cast<long long>(i), qPrintable(before.value(i)),
-                                 qPrintable(after.value(i)));
-                    break;
-                }
-            }
+    if (holdsOnlyCodePageText(ini)) {
+        const QString difference = firstDifference(ini, again);
+        if (!difference.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(difference));
             check(false, "formatted bytes answer differently");
         }
     }

@@ -141,41 +141,62 @@ quint32 pairEntry(unsigned char first, unsigned char second)
 
 } // namespace
 
-QByteArray encode(const QString &text)
+void appendEncoded(QStringView text, QByteArray &out)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    const qsizetype start = out.size();
+    // At most two bytes for each unit.
+    out.resize(start + text.size() * 2);
+    char *const begin = out.data();
+    char *to = begin + start;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = text[i].unicode();
+        // The code page keeps ASCII as it is.
+        if (unit < 0x80) {
+            *to++ = static_cast<char>(unit);
+            continue;
+        }
         if (QChar::isSurrogate(unit)) {
             // Code page 932 has nothing outside the basic plane: a pair is one "?", and so is a
             // half of one standing alone.
-            out.append('?');
+            *to++ = '?';
             if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate())
                 ++i;
             continue;
         }
         const quint32 entry = codeEntry(unit);
         if (entry == kNoCode) {
-            out.append('?');
+            *to++ = '?';
             continue;
         }
         const quint32 code = entry - 1;
         if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
+            *to++ = static_cast<char>(code >> 8);
+        *to++ = static_cast<char>(code & 0xFF);
     }
+    out.resize(to - begin);
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out;
+    appendEncoded(text, out);
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    // At most one unit for each byte.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *to = begin;
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            *to++ = QChar(byte);
+            continue;
+        }
         quint32 entry = byteEntry(byte);
         if (entry == kLeadByte) {
             // A first byte whose second cannot follow it (or is missing) is the default character
@@ -184,8 +205,9 @@ QString decode(const QByteArray &bytes)
             if (entry != kNoCode)
                 ++i;
         }
-        out.append(entry == kNoCode ? QChar(kDefaultChar) : QChar(static_cast<char16_t>(entry - 1)));
+        *to++ = entry == kNoCode ? QChar(kDefaultChar) : QChar(static_cast<char16_t>(entry - 1));
     }
+    out.resize(to - begin);
     return out;
 }
 

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace cp932 {
 
 // Bytes of the text; a character the code page cannot represent becomes "?", as Windows does.
 QByteArray encode(const QString &text);
+// The same, added to the end of out.
+void appendEncoded(QStringView text, QByteArray &out);
 
 // Text of the bytes; a byte sequence that does not decode becomes U+30FB, the code page's
 // default character, and decoding goes on with the next byte.
-QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
 
 // True when the system converts code page 932 as Windows does (its converter exists and maps
 // the characters in which Microsoft's table differs from plain Shift-JIS). Without it every file

@@ -70,8 +70,9 @@ QStringList decodeLines(const QByteArray &bytes)
     // The text is decoded whole and then split: CR and LF are never part of a longer character in
     // either code (a code page 932 lead byte before a line end decodes as the default character,
     // as it does at the end of a line of its own).
-    const QString text = utf8 ? QString::fromUtf8(data) : cp932::decode(data.toByteArray());
+    const QString text = utf8 ? QString::fromUtf8(data) : cp932::decode(data);
     QStringList lines;
+    lines.reserve(data.count('\n') + data.count('\r') + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -98,9 +99,13 @@ std::optional<QStringList> readLines(const QString &path, FileError *error)
 
 QByteArray encodeLines(const QStringList &lines)
 {
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() * 2 + 2;
     QByteArray out;
+    out.reserve(size);
     for (const QString &line : lines) {
-        out += cp932::encode(line);
+        cp932::appendEncoded(line, out);
         out += "\r\n";
     }
     return out;
