@@ -23,10 +23,21 @@ namespace {
 const QString kSaveTitle = QStringLiteral("設定ファイルの保存");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString indexed(const char16_t *name, int index)
+// The numbered keys of one name, "電話番号1" to "電話番号6", made once: the walk below runs for
+// every file read and written.
+class NumberedKeys
 {
-    return QString::fromUtf16(name) + QString::number(index);
-}
+public:
+    NumberedKeys(const char16_t *name, int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            m_keys.append(QString::fromUtf16(name) + QString::number(i));
+    }
+    const QString &operator[](int index) const { return m_keys[index - 1]; }
+
+private:
+    QStringList m_keys;
+};
 
 // Every key of the file in the order the file holds them, with the field it stores. The visitor
 // is called with (key, field) for fields of kind qint16 (integer), bool, QString and qint32
@@ -39,16 +50,21 @@ template <typename Record, typename Visitor> void visitKeys(Record &s, Visitor &
     v(QStringLiteral("停電通報"), s.blnBlackOut);
     v(QStringLiteral("定期通報"), s.blnRegularMail);
     v(QStringLiteral("ダイヤル種別"), s.intCircuit);
+    static const NumberedKeys inputType(u"接点入力タイプ", 4);
     for (int i = 1; i <= 4; ++i)
-        v(indexed(u"接点入力タイプ", i), s.intInputType(i));
+        v(inputType[i], s.intInputType(i));
+    static const NumberedKeys mustCall(u"必ず通報する", 6);
     for (int i = 1; i <= 6; ++i)
-        v(indexed(u"必ず通報する", i), s.blnMustCall(i));
+        v(mustCall[i], s.blnMustCall(i));
+    static const NumberedKeys telNum(u"電話番号", 6);
     for (int i = 1; i <= 6; ++i)
-        v(indexed(u"電話番号", i), s.strTelNum(i));
+        v(telNum[i], s.strTelNum(i));
+    static const NumberedKeys telType(u"通報種別", 6);
     for (int i = 1; i <= 6; ++i)
-        v(indexed(u"通報種別", i), s.intTelType(i));
+        v(telType[i], s.intTelType(i));
+    static const NumberedKeys recNumber(u"認証用電話番号", 6);
     for (int i = 1; i <= 6; ++i)
-        v(indexed(u"認証用電話番号", i), s.strRecNumber(i));
+        v(recNumber[i], s.strRecNumber(i));
     v(QStringLiteral("送信最大全角文字数"), s.intMaxWideChars);
     v(QStringLiteral("送信最大半角文字数"), s.intMaxNarrowChars);
     v(QStringLiteral("フリーメッセージ"), s.blnFreeMessage);
@@ -63,16 +79,19 @@ template <typename Record, typename Visitor> void visitKeys(Record &s, Visitor &
     v(QStringLiteral("文字送信待ち時間"), s.intCharWait);
     v(QStringLiteral("アボートタイマー"), s.intAbortTimer);
     v(QStringLiteral("呼出タイマー"), s.intCallTimer);
+    static const NumberedKeys judgeTime(u"入力判定時間", 4);
     for (int i = 1; i <= 4; ++i)
-        v(indexed(u"入力判定時間", i), s.lngCT(i));
+        v(judgeTime[i], s.lngCT(i));
     v(QStringLiteral("停電判定時間"), s.lngBlackOutTime);
     v(QStringLiteral("リダイヤル回数"), s.intRedial);
     v(QStringLiteral("定期通報時間"), s.intRegularTime);
     v(QStringLiteral("識別コード"), s.strSikibetu);
+    static const NumberedKeys message(u"接点メッセージ", 12);
     for (int i = 1; i <= 12; ++i)
-        v(indexed(u"接点メッセージ", i), s.strMessage(i));
+        v(message[i], s.strMessage(i));
+    static const NumberedKeys center(u"センター番号", 6);
     for (int i = 1; i <= 6; ++i)
-        v(indexed(u"センター番号", i), s.strCenter(i));
+        v(center[i], s.strCenter(i));
 }
 
 struct KeyReader
