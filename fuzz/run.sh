@@ -36,7 +36,9 @@ for name in "${names[@]}"; do
     # A run that ends on a finding still reports; the findings are counted below. The allocation
     # stacks are not recorded (half the time of a run goes there otherwise): run a finding again
     # without malloc_context_size=0 for the whole report.
-    ASAN_OPTIONS=detect_leaks=0:malloc_context_size=0 "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # Leaks are not looked for (the program keeps its caches and Qt its globals to the end), so
+    # libFuzzer need not run an input twice to look for one either.
+    ASAN_OPTIONS=detect_leaks=0:malloc_context_size=0 "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -detect_leaks=0 \
         "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" >"$log" 2>&1 || true
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)

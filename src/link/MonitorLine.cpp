@@ -66,7 +66,7 @@ QStringList LineAssembler::feed(const QByteArray &bytes)
             m_buffer.clear();
         } else {
             // One character per byte: the device speaks single-byte text.
-            m_buffer += cp932::decode(QByteArray(1, byte));
+            m_buffer += cp932::decodeByte(static_cast<unsigned char>(byte));
             if (m_buffer.size() >= kMaxLineLength) {
                 lines << m_buffer;
                 m_buffer.clear();

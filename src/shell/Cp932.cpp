@@ -211,6 +211,15 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+QChar decodeByte(unsigned char byte)
+{
+    if (byte < 0x80)
+        return QChar(byte);
+    const quint32 entry = byteEntry(byte);
+    return entry == kNoCode || entry == kLeadByte ? QChar(kDefaultChar)
+                                                  : QChar(static_cast<char16_t>(entry - 1));
+}
+
 bool isAvailable()
 {
     if (!toCp932().valid() || !fromCp932().valid())

@@ -15,6 +15,8 @@ void appendEncoded(QStringView text, QByteArray &out);
 // Text of the bytes; a byte sequence that does not decode becomes U+30FB, the code page's
 // default character, and decoding goes on with the next byte.
 QString decode(QByteArrayView bytes);
+// The character of one byte on its own, as decode gives it (a lead byte alone is U+30FB).
+QChar decodeByte(unsigned char byte);
 
 // True when the system converts code page 932 as Windows does (its converter exists and maps
 // the characters in which Microsoft's table differs from plain Shift-JIS). Without it every file

@@ -114,6 +114,8 @@ TEST(Cp932, everyCharacterAndBytePairConvertsAsTheSystemConverterDoes)
     for (int first = 0; first <= 0xFF; ++first) {
         const QByteArray one(1, static_cast<char>(first));
         ASSERT_EQ(cp932::decode(one), decodedByIconv(one)) << first;
+        ASSERT_EQ(QString(cp932::decodeByte(static_cast<unsigned char>(first))), decodedByIconv(one))
+            << first;
         for (int second = 0; second <= 0xFF; ++second) {
             const QByteArray bytes = one + QByteArray(1, static_cast<char>(second)) + "A";
             ASSERT_EQ(cp932::decode(bytes), decodedByIconv(bytes)) << first << " " << second;
