@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -41,7 +43,10 @@ QString firstDifference(const Cls_Ini &a, const Cls_Ini &b)
         const QStringList &keysA = a.Sections()[s].keys;
         const QStringList &keysB = b.Sections()[s].keys;
         if (keysA.size() != keysB.size())
-            return QStringLiteral("[%1]: %2 keys against %3").arg(section).arg(keysA.size()).arg(keysB.size());
+            return QStringLiteral("[%1]: %2 keys against %3")
+                .arg(section)
+                .arg(keysA.size())
+                .arg(keysB.size());
         for (qsizetype k = 0; k < keysA.size(); ++k) {
             const QStringView key = QStringView(keysA[k]).left(keysA[k].indexOf(QLatin1Char('=')));
             const QStringView keyB = QStringView(keysB[k]).left(keysB[k].indexOf(QLatin1Char('=')));
@@ -57,13 +62,29 @@ QString firstDifference(const Cls_Ini &a, const Cls_Ini &b)
     return QString();
 }
 
+// Per UTF-16 unit: true when the code page writes it and reads it back as itself. Worked out
+// once, through the converter.
+const std::vector<bool> &roundTrips()
+{
+    static const std::vector<bool> table = [] {
+        std::vector<bool> t(0x10000, false);
+        for (int unit = 0; unit < 0x10000; ++unit) {
+            const QString text(QChar(static_cast<char16_t>(unit)));
+            t[static_cast<size_t>(unit)] = !QChar::isSurrogate(static_cast<char32_t>(unit)) &&
+                                           cp932::decode(cp932::encode(text)) == text;
+        }
+        return t;
+    }();
+    return table;
+}
+
 // True when every name and value of the store is text the code page holds, so that writing and
 // reading it again loses nothing.
 bool holdsOnlyCodePageText(const Cls_Ini &ini)
 {
-    const auto lossless = [](QStringView text) {
-        const QString owned = text.toString();
-        return cp932::decode(cp932::encode(owned)) == owned;
+    const std::vector<bool> &table = roundTrips();
+    const auto lossless = [&table](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [&table](QChar c) { return table[c.unicode()]; });
     };
     for (const IniSection &section : ini.Sections()) {
         if (!lossless(section.header))
@@ -78,7 +99,7 @@ bool holdsOnlyCodePageText(const Cls_Ini &ini)
 
 // The typed getters read every key alike; a few keys per run show them all the text the fuzzer
 // makes, and the settings reader below runs them on every key it knows.
-constexpr qint32 kKeysThroughGetters = 16;
+constexpr qint32 kKeysThroughGetters = 4;
 
 QByteArray fuzzStore(const QByteArray &bytes)
 {
@@ -186,6 +207,12 @@ void throughFiles(const QByteArray &bytes, const QByteArray &storeBytes,
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    (void)roundTrips();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -58,33 +58,40 @@ bool isUtf8Text(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return true;
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-    return !ascii && QUtf8StringView(bytes).isValidUtf8();
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return false;
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
 QStringList decodeLines(const QByteArray &bytes)
 {
-    const bool utf8 = isUtf8Text(bytes);
-    const QByteArrayView data =
-        utf8 && bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    // Text of nothing but ASCII decodes alike in both codes, so validity alone decides here.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const bool utf8 = bom || QUtf8StringView(bytes).isValidUtf8();
+    const QByteArrayView data = bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     // The text is decoded whole and then split: CR and LF are never part of a longer character in
     // either code (a code page 932 lead byte before a line end decodes as the default character,
     // as it does at the end of a line of its own).
     const QString text = utf8 ? QString::fromUtf8(data) : cp932::decode(data);
+    const QStringView view(text);
     QStringList lines;
     lines.reserve(data.count('\n') + data.count('\r') + 1);
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    qsizetype cr = view.indexOf(u'\r');
+    qsizetype lf = view.indexOf(u'\n');
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype end = cr < 0 ? lf : (lf < 0 ? cr : qMin(cr, lf));
+        lines.append(text.sliced(start, end - start));
+        start = end + 1;
+        // CR LF is one line end.
+        if (end == cr && start == lf)
+            ++start;
+        if (cr >= 0 && cr < start)
+            cr = view.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = view.indexOf(u'\n', start);
     }
-    if (start < n)
+    if (start < text.size())
         lines.append(text.sliced(start));
     return lines;
 }
