@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -30,17 +31,23 @@ QString keyName(const QString &keyLine)
 
 // The lookups run for every key of every file read and written: they compare in place, the
 // cheapest test first, without copying names out of the lines.
+bool sameText(const QChar *a, const QChar *b, qsizetype length)
+{
+    return std::memcmp(a, b, static_cast<size_t>(length) * sizeof(QChar)) == 0;
+}
+
 bool isSectionNamed(const QString &header, QStringView name)
 {
-    return header.size() == name.size() + 2 && QStringView(header).sliced(1, name.size()) == name;
+    return header.size() == name.size() + 2 && sameText(header.constData() + 1, name.data(), name.size());
 }
 
 // True when the text before the first "=" of the key line is the key. A key holding "=" itself
 // never matches: the line's first "=" is then inside the key.
 bool hasKey(const QString &keyLine, QStringView key)
 {
-    return keyLine.size() > key.size() && keyLine[key.size()] == QLatin1Char('=') &&
-           QStringView(keyLine).first(key.size()) == key && !key.contains(QLatin1Char('='));
+    const qsizetype length = key.size();
+    return keyLine.size() > length && keyLine.constData()[length] == QLatin1Char('=') &&
+           sameText(keyLine.constData(), key.data(), length) && !key.contains(QLatin1Char('='));
 }
 
 QString keyValue(const QString &keyLine)
@@ -258,12 +265,14 @@ const IniSection *Cls_Ini::firstSection(const QString &name) const
 
 std::optional<QString> Cls_Ini::lookup(const QString &section, const QString &key) const
 {
-    for (const IniSection &s : m_sections) {
-        if (!isSectionNamed(s.header, section))
+    const IniSection *const sections = m_sections.constData();
+    for (qsizetype i = 0, count = m_sections.size(); i < count; ++i) {
+        if (!isSectionNamed(sections[i].header, section))
             continue;
-        for (const QString &line : s.keys) {
-            if (hasKey(line, key))
-                return keyValue(line);
+        const QString *const lines = sections[i].keys.constData();
+        for (qsizetype j = 0, keys = sections[i].keys.size(); j < keys; ++j) {
+            if (hasKey(lines[j], key))
+                return keyValue(lines[j]);
         }
     }
     return std::nullopt;
@@ -280,17 +289,22 @@ bool Cls_Ini::SetValue(const QString &section, const QString &key, const QString
     if (m_path.isEmpty() && !m_inMemory)
         return false;
     const QString line = key + QLatin1Char('=') + value;
-    for (IniSection &s : m_sections) {
-        if (!isSectionNamed(s.header, section))
+    for (qsizetype i = 0, count = m_sections.size(); i < count; ++i) {
+        if (!isSectionNamed(m_sections.at(i).header, section))
             continue;
-        for (QString &existing : s.keys) {
-            if (hasKey(existing, key)) {
-                existing = line;
-                return finishChange(true);
-            }
+        // The first section of the name takes the key: its line is changed, or one is added.
+        const QString *const lines = m_sections.at(i).keys.constData();
+        const qsizetype keys = m_sections.at(i).keys.size();
+        qsizetype j = 0;
+        while (j < keys && !hasKey(lines[j], key))
+            ++j;
+        IniSection &s = m_sections[i];
+        if (j < keys) {
+            s.keys[j] = line;
+        } else {
+            s.keys.append(line);
+            ++s.keyCount;
         }
-        s.keys.append(line);
-        ++s.keyCount;
         return finishChange(true);
     }
     m_sections.append(IniSection{QLatin1Char('[') + section + QLatin1Char(']'), {line}, 1});

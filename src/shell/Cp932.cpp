@@ -148,9 +148,11 @@ void appendEncoded(QStringView text, QByteArray &out)
     out.resize(start + text.size() * 2);
     char *const begin = out.data();
     char *to = begin + start;
+    // Raw pointers in the loops: they run for every character of every file.
+    const char16_t *const from = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text[i].unicode();
+        const char16_t unit = from[i];
         // The code page keeps ASCII as it is.
         if (unit < 0x80) {
             *to++ = static_cast<char>(unit);
@@ -160,7 +162,7 @@ void appendEncoded(QStringView text, QByteArray &out)
             // Code page 932 has nothing outside the basic plane: a pair is one "?", and so is a
             // half of one standing alone.
             *to++ = '?';
-            if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate())
+            if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(from[i + 1]))
                 ++i;
             continue;
         }
@@ -190,9 +192,10 @@ QString decode(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *const begin = out.data();
     QChar *to = begin;
+    const auto *const from = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const unsigned char byte = from[i];
         if (byte < 0x80) {
             *to++ = QChar(byte);
             continue;
@@ -201,7 +204,7 @@ QString decode(QByteArrayView bytes)
         if (entry == kLeadByte) {
             // A first byte whose second cannot follow it (or is missing) is the default character
             // alone; the next byte starts afresh.
-            entry = i + 1 < size ? pairEntry(byte, static_cast<unsigned char>(bytes[i + 1])) : kNoCode;
+            entry = i + 1 < size ? pairEntry(byte, from[i + 1]) : kNoCode;
             if (entry != kNoCode)
                 ++i;
         }
