@@ -1,7 +1,8 @@
 // Arbitrary bytes as an INI file and as a settings file, parsed and formatted in memory. Besides
-// crashes it checks that what the store formats parses back to the same values, that formatting
-// twice gives the same bytes, and that a record parsed from a file formats and parses back
-// unchanged. The first input also goes through the real files, which must agree with memory.
+// crashes it checks that what the store formats parses back to the same sections and key lines
+// (so to the same values), that formatting twice gives the same bytes, and that a record parsed
+// from a file formats and parses back unchanged. The first input also goes through the real
+// files, which must agree with memory.
 #include "Cls_Ini.h"
 #include "Cp932.h"
 #include "DeviceSettings.h"
@@ -30,33 +31,32 @@ void check(bool condition, const char *what)
     }
 }
 
-// The first difference between what two stores answer: the same sections in the same order,
-// the same key lines in each, and the same value for every (section, key). Empty when none.
+// The first difference between two stores' sections and key lines, or "" when there is none. A
+// store answers from its section headers and key lines alone, so stores that hold the same ones
+// answer alike for every (section, key); comparing the lines takes one pass, where asking every
+// key would take one pass per key.
 QString firstDifference(const Cls_Ini &a, const Cls_Ini &b)
 {
-    if (a.SectCount() != b.SectCount())
-        return QStringLiteral("section count %1 against %2").arg(a.SectCount()).arg(b.SectCount());
-    for (qint32 s = 0; s < a.SectCount(); ++s) {
-        const QString section = a.GetSect(s);
-        if (b.GetSect(s) != section)
-            return QStringLiteral("section %1: [%2] against [%3]").arg(s).arg(section, b.GetSect(s));
-        const QStringList &keysA = a.Sections()[s].keys;
-        const QStringList &keysB = b.Sections()[s].keys;
-        if (keysA.size() != keysB.size())
-            return QStringLiteral("[%1]: %2 keys against %3")
-                .arg(section)
-                .arg(keysA.size())
-                .arg(keysB.size());
-        for (qsizetype k = 0; k < keysA.size(); ++k) {
-            const QStringView key = QStringView(keysA[k]).left(keysA[k].indexOf(QLatin1Char('=')));
-            const QStringView keyB = QStringView(keysB[k]).left(keysB[k].indexOf(QLatin1Char('=')));
-            if (key != keyB)
-                return QStringLiteral("[%1] key %2: %3 against %4").arg(section).arg(k).arg(key).arg(keyB);
-            const QString name = key.toString();
-            const QString valueA = a.GetValue(section, name, QStringLiteral("<none>"));
-            const QString valueB = b.GetValue(section, name, QStringLiteral("<none>"));
-            if (valueA != valueB)
-                return QStringLiteral("[%1] %2: \"%3\" against \"%4\"").arg(section, name, valueA, valueB);
+    const QList<IniSection> &sectionsA = a.Sections();
+    const QList<IniSection> &sectionsB = b.Sections();
+    if (sectionsA.size() != sectionsB.size())
+        return QStringLiteral("section count %1 against %2").arg(sectionsA.size()).arg(sectionsB.size());
+    for (qsizetype s = 0; s < sectionsA.size(); ++s) {
+        const IniSection &sectionA = sectionsA[s];
+        const IniSection &sectionB = sectionsB[s];
+        if (sectionA.header != sectionB.header)
+            return QStringLiteral("section %1: %2 against %3").arg(s).arg(sectionA.header, sectionB.header);
+        if (sectionA.keys.size() != sectionB.keys.size())
+            return QStringLiteral("%1: %2 keys against %3")
+                .arg(sectionA.header)
+                .arg(sectionA.keys.size())
+                .arg(sectionB.keys.size());
+        for (qsizetype k = 0; k < sectionA.keys.size(); ++k) {
+            if (sectionA.keys[k] != sectionB.keys[k])
+                return QStringLiteral("%1 line %2: \"%3\" against \"%4\"")
+                    .arg(sectionA.header)
+                    .arg(k)
+                    .arg(sectionA.keys[k], sectionB.keys[k]);
         }
     }
     return QString();
