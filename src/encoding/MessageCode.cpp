@@ -189,13 +189,21 @@ QChar JisToSjis(int jis)
 
 QString JisToKuten(int jis)
 {
-    const auto twoDigits = [](int value) {
-        QString text = QString::number(value);
-        if (text.size() == 1)
-            text.prepend(u'0');
-        return text.right(2);
+    // Two digits of each: the value's last two, a one-digit value with a leading zero.
+    const auto twoDigits = [](int value, char16_t *to) {
+        if (value >= 0 && value <= 99) {
+            to[0] = char16_t(u'0' + value / 10);
+            to[1] = char16_t(u'0' + value % 10);
+            return;
+        }
+        const QString text = QString::number(value).right(2);
+        to[0] = text[0].unicode();
+        to[1] = text[1].unicode();
     };
-    return twoDigits(((jis >> 8) & 0xFF) - 32) + twoDigits((jis & 0xFF) - 32);
+    char16_t digits[4];
+    twoDigits(((jis >> 8) & 0xFF) - 32, digits);
+    twoDigits((jis & 0xFF) - 32, digits + 2);
+    return QString(reinterpret_cast<const QChar *>(digits), 4);
 }
 
 int KutenToJis(const QString &kuten)
@@ -221,14 +229,7 @@ QString GetKutenCode(QChar c)
     const int code = twoByteCode(c);
     if (code == 0 || !cp932::isLeadByte(static_cast<unsigned char>(code >> 8)) || isExcludedCode(code))
         return QString();
-    const int jis = jisOfShiftJisCode(code);
-    const int row = ((jis >> 8) & 0xFF) - 32;
-    const int cell = (jis & 0xFF) - 32;
-    if (row < 0 || row > 99 || cell < 0 || cell > 99)
-        return JisToKuten(jis);
-    const char16_t digits[4] = {char16_t(u'0' + row / 10), char16_t(u'0' + row % 10),
-                                char16_t(u'0' + cell / 10), char16_t(u'0' + cell % 10)};
-    return QString(reinterpret_cast<const QChar *>(digits), 4);
+    return JisToKuten(jisOfShiftJisCode(code));
 }
 
 QString FindFreeCode(QChar c, QString *display, const CodeTables &tables)

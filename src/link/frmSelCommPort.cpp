@@ -71,7 +71,7 @@ void frmSelCommPort::testPorts()
 {
     const ports::PortState state = ports::currentState(GetPrefsPath());
     const auto assigned = ports::resolve(state);
-    const HeldPortDevices devices;
+    const HeldPortDevices held(assigned);
     for (int n = 1; n <= kPorts; ++n) {
         QRadioButton *option = m_options[n - 1];
         const auto port = static_cast<qint16>(n);

@@ -148,9 +148,11 @@ namespace {
 const HeldPortDevices *g_heldDevices = nullptr;
 }
 
-HeldPortDevices::HeldPortDevices() : m_outer(g_heldDevices)
+HeldPortDevices::HeldPortDevices() : HeldPortDevices(ports::resolve(ports::currentState(GetPrefsPath()))) {}
+
+HeldPortDevices::HeldPortDevices(const std::array<ports::PortDevice, comm::kLastPort + 1> &devices)
+    : m_outer(g_heldDevices)
 {
-    const auto devices = ports::resolve(ports::currentState(GetPrefsPath()));
     for (qint16 port = 1; port <= comm::kLastPort; ++port)
         m_paths[port] = devices[port].path;
     g_heldDevices = this;

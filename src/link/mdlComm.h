@@ -6,6 +6,8 @@
 // codes, so the reports in SYSTEM.LOG carry the same Japanese texts on every platform.
 #pragma once
 
+#include "PortAssignment.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -119,6 +121,8 @@ class HeldPortDevices
 {
 public:
     HeldPortDevices();
+    // From devices the caller has already worked out (index 0 unused).
+    explicit HeldPortDevices(const std::array<ports::PortDevice, comm::kLastPort + 1> &devices);
     ~HeldPortDevices();
     HeldPortDevices(const HeldPortDevices &) = delete;
     HeldPortDevices &operator=(const HeldPortDevices &) = delete;

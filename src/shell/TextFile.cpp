@@ -54,15 +54,6 @@ std::optional<QByteArray> readBytes(const QString &path, FileError *error)
     return file.readAll();
 }
 
-bool isUtf8Text(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return true;
-    if (!QUtf8StringView(bytes).isValidUtf8())
-        return false;
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-}
-
 QStringList decodeLines(const QByteArray &bytes)
 {
     // Text of nothing but ASCII decodes alike in both codes, so validity alone decides here.

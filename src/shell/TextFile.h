@@ -24,8 +24,6 @@ std::optional<QStringList> readLines(const QString &path, FileError *error = nul
 
 // The lines of a file's bytes, decoded as readLines decodes them.
 QStringList decodeLines(const QByteArray &bytes);
-// True when the bytes are to be read as UTF-8 rather than code page 932.
-bool isUtf8Text(const QByteArray &bytes);
 
 // The file's raw bytes, or an empty optional when it cannot be opened.
 std::optional<QByteArray> readBytes(const QString &path, FileError *error = nullptr);
