@@ -140,6 +140,7 @@ qint16 TransferEngine::BeginTransfer()
     m_backup = {};
     m_writeIncomplete = false;
     m_incompleteTold = false;
+    m_progressShown = 0;
     clearComuniStatus();
     log(QStringLiteral("日時"), LogNow().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     if (!M_IsReadMode)
@@ -266,11 +267,16 @@ qint16 TransferEngine::detectDevice()
 
     bool found = false;
     bool failed = false;
+    bool hungUp = false;
     while (!found && !failed && !M_IsCanceled) {
         // A port that can no longer be asked (an adapter pulled out) has been reported once; it
-        // is closed and left out rather than reported on every round.
+        // is closed and left out rather than reported on every round. So is one whose far side
+        // hung up: nothing will ever come from it.
         for (auto it = opened.begin(); it != opened.end();) {
-            if (G_GetReceiveLength(*it) < 0) {
+            const bool unusable = G_GetReceiveLength(*it) < 0;
+            const bool lost = !unusable && CommLineLost(*it);
+            if (unusable || lost) {
+                hungUp = hungUp || lost;
                 G_CommClose(*it);
                 it = opened.erase(it);
             } else {
@@ -278,7 +284,10 @@ qint16 TransferEngine::detectDevice()
             }
         }
         if (opened.empty()) {
-            message(noPortMessage(), kPortOpenTitle);
+            if (hungUp)
+                lineLost();
+            else
+                message(noPortMessage(), kPortOpenTitle);
             return kFailed;
         }
         for (qint16 port : opened) {
@@ -433,7 +442,9 @@ qint16 TransferEngine::readImage()
         std::copy_n(bytRcv.begin(), kBlockSize, bytData.begin() + address);
         if (address == 0x0020)
             length = bytData[0x21] * 256 + bytData[0x20];
-        const qint32 scale = shownLength != eeprom::kBuildFailed ? shownLength : length;
+        // The device's own length as soon as it is known and can be; until then the guess.
+        const bool lengthKnown = length >= kShortestImage && length <= eeprom::kMaxLength;
+        const qint32 scale = lengthKnown || shownLength == eeprom::kBuildFailed ? length : shownLength;
         if (scale > 0)
             showProgress(CalcProgress(address + kBlockSize, scale));
     }
@@ -629,6 +640,12 @@ bool TransferEngine::replyOverdue(qint64 waitStart)
     return true;
 }
 
+void TransferEngine::lineLost()
+{
+    log(QStringLiteral("エラー"), QStringLiteral("接続断"));
+    showBottom(QStringLiteral("本体との接続が切れました。"), LinkColour::Red);
+}
+
 bool TransferEngine::RcvLine()
 {
     m_lineOverflow = false;
@@ -655,8 +672,12 @@ bool TransferEngine::RcvLine()
                 }
             }
         }
-        if (!M_IsCtsOn || M_IsCanceled)
+        if (M_IsCanceled)
             return false;
+        if (!M_IsCtsOn) {
+            lineLost();
+            return false;
+        }
         if (gotByte) {
             letUiRun();
         } else {
@@ -675,7 +696,11 @@ bool TransferEngine::WaitReceive(qint32 n)
             return false;
         if (G_GetReceiveLength(M_CommPort) >= n)
             return true;
-        if (!M_IsCtsOn || replyOverdue(start))
+        if (!M_IsCtsOn) {
+            lineLost();
+            return false;
+        }
+        if (replyOverdue(start))
             return false;
         idle();
     }
@@ -738,6 +763,11 @@ void TransferEngine::showBottom(const QString &text, LinkColour colour)
 
 void TransferEngine::showProgress(int percent)
 {
+    // A read's first blocks are measured against a guessed length; once the device's own is
+    // known the share done may come out smaller than the one already shown.
+    if (percent < m_progressShown)
+        return;
+    m_progressShown = percent;
     if (m_frontEnd && !M_IsCanceled)
         m_frontEnd->showProgress(percent);
 }

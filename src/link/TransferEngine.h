@@ -133,6 +133,9 @@ private:
     void failRead(const QString &cause);
     QString failedMessage() const;
     bool replyOverdue(qint64 waitStart);
+    // The line went down while a reply was awaited (the device switched off or hung up, the
+    // cable pulled): the log line and the bottom message. The failure page keeps its cable text.
+    void lineLost();
     bool receive(qint16 port, int count);
 
     void showWrongVariant(qint16 connected);
@@ -163,4 +166,6 @@ private:
     bool m_writeIncomplete = false;
     // The user has been told that the device holds incomplete settings.
     bool m_incompleteTold = false;
+    // The progress shown last in this transfer; it never goes back.
+    int m_progressShown = 0;
 };

@@ -380,3 +380,97 @@ TEST(DeviceBackupFiles, aSecondBackupInTheSameSecondGetsItsOwnName)
     EXPECT_TRUE(third->iniPath.isEmpty());
     EXPECT_TRUE(QFile::exists(third->binPath));
 }
+
+// ---- A line that goes down while the engine waits for the device ----
+
+namespace {
+
+struct LineLostCase
+{
+    const char *name;
+    bool readMode;
+    // Sets the device up to hang up; it holds other settings than the ones written.
+    std::function<void(MemoryDeviceLink &device, comm::MemorySerialBackend &ports)> setUp;
+    QStringList errors;
+};
+
+void PrintTo(const LineLostCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LineLost : public InMemoryTransfer, public ::testing::WithParamInterface<LineLostCase>
+{
+};
+
+} // namespace
+
+TEST_P(LineLost, isLoggedAndToldAtTheBottomWhateverTheTransferWasWaitingFor)
+{
+    ASSERT_TRUE(device.model.setMemory(MemoryHolding(otherSite())));
+    GetParam().setUp(device, ports);
+
+    EXPECT_EQ(transfer(GetParam().readMode), -1);
+    EXPECT_EQ(errorLines(), GetParam().errors);
+    const auto told = std::find_if(frontEnd.bottom.begin(), frontEnd.bottom.end(), [](const auto &m) {
+        return m.text == QStringLiteral("本体との接続が切れました。") && m.colour == LinkColour::Red;
+    });
+    EXPECT_NE(told, frontEnd.bottom.end());
+    // The window's failure page keeps its text for failures of the line.
+    EXPECT_TRUE(engine->FailureCause().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LineLost,
+    ::testing::Values(LineLostCase{"forTheModelCode",
+                                   false,
+                                   [](MemoryDeviceLink &device, comm::MemorySerialBackend &ports) {
+                                       // Nobody switches the device on; its line goes after a while.
+                                       device.port.onIdle = [&ports](comm::MemoryDevice &port) {
+                                           if (ports.clockMs() > 2000)
+                                               port.hangUp();
+                                       };
+                                   },
+                                   {QStringLiteral("エラー：接続断")}},
+                      LineLostCase{"forABlockOfARead",
+                                   true,
+                                   [](MemoryDeviceLink &device, comm::MemorySerialBackend &) {
+                                       device.switchOnWhenOpened();
+                                       device.model.faults().hangUpAfterBlocks = 3;
+                                   },
+                                   {QStringLiteral("エラー：接続断")}},
+                      // The previous settings have been kept by then, and nothing was written.
+                      LineLostCase{"forTheFirstWriteAcknowledgement",
+                                   false,
+                                   [](MemoryDeviceLink &device, comm::MemorySerialBackend &) {
+                                       device.switchOnWhenOpened();
+                                       device.model.faults().hangUpAfterWrites = 0;
+                                   },
+                                   {QStringLiteral("エラー：接続断")}},
+                      LineLostCase{
+                          "afterABlockWasWritten",
+                          false,
+                          [](MemoryDeviceLink &device, comm::MemorySerialBackend &) {
+                              device.switchOnWhenOpened();
+                              device.model.faults().hangUpAfterWrites = 1;
+                          },
+                          {QStringLiteral("エラー：接続断"), QStringLiteral("エラー：書き込み途中で終了")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InMemoryTransfer, aReadOfADeviceLongerThanTheRecordOnScreenNeverMovesTheProgressBack)
+{
+    ASSERT_TRUE(device.model.setMemory(MemoryHolding(longSite())));
+    device.switchOnWhenOpened();
+    // The record on screen gives the first blocks a scale: a short image, until the device's own
+    // length is known.
+    SetDefaultSettings(G_Settings, model::FType);
+
+    ASSERT_EQ(transfer(true), 0);
+    QStringList shown;
+    for (int percent : frontEnd.progress)
+        shown << QString::number(percent);
+    EXPECT_TRUE(std::is_sorted(frontEnd.progress.begin(), frontEnd.progress.end()))
+        << shown.join(u' ').toStdString();
+    ASSERT_FALSE(frontEnd.progress.isEmpty());
+    EXPECT_EQ(frontEnd.progress.last(), 100);
+}
