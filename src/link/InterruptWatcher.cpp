@@ -25,7 +25,7 @@ void onSignal(int)
 
 } // namespace
 
-InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, QObject *parent)
+InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, BrokenPipe brokenPipe, QObject *parent)
     : QObject(parent), m_onInterrupt(std::move(onInterrupt))
 {
     int fds[2];
@@ -41,11 +41,22 @@ InterruptWatcher::InterruptWatcher(std::function<void()> onInterrupt, QObject *p
     };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // The handler is used once: if the program does not end after the first signal, the second
-    // one ends it.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // Interrupted reads and writes of the console and the port start again rather than fail;
+    // the waits themselves poll with a short timeout, so the callback still comes at once.
+    action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &m_previousInt);
     ::sigaction(SIGTERM, &action, &m_previousTerm);
+    ::sigaction(SIGHUP, &action, &m_previousHup);
+
+    if (brokenPipe == BrokenPipe::Ignored) {
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &m_previousPipe);
+        m_pipeIgnored = true;
+    }
 }
 
 InterruptWatcher::~InterruptWatcher()
@@ -54,6 +65,9 @@ InterruptWatcher::~InterruptWatcher()
         return;
     ::sigaction(SIGINT, &m_previousInt, nullptr);
     ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+    ::sigaction(SIGHUP, &m_previousHup, nullptr);
+    if (m_pipeIgnored)
+        ::sigaction(SIGPIPE, &m_previousPipe, nullptr);
     const int writeEnd = g_writeEnd;
     g_writeEnd = -1;
     delete m_notifier;

@@ -71,7 +71,12 @@ bool ToolProcess::waitForText(const QString &text)
 
 void ToolProcess::interrupt()
 {
-    ::kill(static_cast<pid_t>(m_process.processId()), SIGINT);
+    sendSignal(SIGINT);
+}
+
+void ToolProcess::sendSignal(int signal)
+{
+    ::kill(static_cast<pid_t>(m_process.processId()), signal);
 }
 
 ToolResult ToolProcess::finish()
@@ -89,6 +94,23 @@ ToolResult RunTool(const TestFolder &folder, const QStringList &arguments)
 {
     ToolProcess process(folder, arguments);
     return process.finish();
+}
+
+ToolResult RunToolIntoHead(const TestFolder &folder, const QStringList &arguments)
+{
+    // bash reports the status of the pipeline's first command, the tool; killed by a signal, it
+    // is 128 and the signal's number.
+    QProcess process;
+    process.start(QStringLiteral("bash"),
+                  QStringList{QStringLiteral("-c"),
+                              QStringLiteral("\"$0\" \"$@\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
+                              toolPath(), QStringLiteral("--program-folder"), folder.path()} +
+                      arguments);
+    ToolResult result;
+    result.finished = process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit;
+    result.status = process.exitCode();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
 }
 
 ToolResult RunToolCopy(const TestFolder &folder, const QStringList &arguments)

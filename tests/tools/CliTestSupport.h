@@ -34,6 +34,8 @@ public:
     bool waitForText(const QString &text);
     // Ctrl+C.
     void interrupt();
+    // Any other signal (SIGHUP, SIGTERM).
+    void sendSignal(int signal);
     // Waits for the end and returns everything it wrote.
     ToolResult finish();
 
@@ -47,6 +49,9 @@ private:
 
 // Runs cv7f-tool to its end.
 ToolResult RunTool(const TestFolder &folder, const QStringList &arguments);
+// The same with standard output piped into "head -c 1", which ends after the first byte, as
+// "cv7f-tool ... | head -c 1" in a shell. out stays empty; status is the tool's own.
+ToolResult RunToolIntoHead(const TestFolder &folder, const QStringList &arguments);
 // The same with a copy of the executable in the folder and no --program-folder: the program
 // folder is then the executable's own.
 ToolResult RunToolCopy(const TestFolder &folder, const QStringList &arguments);

@@ -14,8 +14,11 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -575,3 +578,272 @@ TEST_F(CliTransfer, monitor_waitsForTheDeviceAfterItHangsUpAndTakesItUpAgain)
     EXPECT_EQ(logged.filter(QStringLiteral("COM3の接続が切れました。")).size(), 1);
     EXPECT_EQ(logged.filter(QStringLiteral("COM3の接続が戻りました。")).size(), 1);
 }
+
+// ---- Transfers that end early: a line that goes down, a signal, a reader that goes away ----
+
+namespace {
+
+const QString kLineLost = QStringLiteral("本体との接続が切れました。");
+const QString kIncomplete = QStringLiteral("本体には新しい設定の一部だけが書き込まれています。");
+
+QStringList transferLog(const TestFolder &folder)
+{
+    return textfile::readLines(folder.filePath(QStringLiteral("転送LOG.TXT"))).value_or(QStringList{});
+}
+
+int imageBlocks(const QByteArray &image)
+{
+    return static_cast<int>((image.size() - 0x20 + 31) / 32);
+}
+
+struct LineLostCase
+{
+    const char *name;
+    QString command;
+    QString fault;
+};
+
+void PrintTo(const LineLostCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LineLostDuring : public CliTransfer, public ::testing::WithParamInterface<LineLostCase>
+{
+};
+
+} // namespace
+
+TEST_P(LineLostDuring, saysWhyOnStandardErrorAndInTheTransferLog)
+{
+    // The device holds settings other than the file's: a read has blocks to read, and a write
+    // keeps them before it writes.
+    DeviceSettings held = SendableSettings(model::FType);
+    held.strTelNum(1) = QStringLiteral("0459876543");
+    const QByteArray memory =
+        WizardImageOf(WindowRecordOf(WriteSettings(folder, QStringLiteral("held.ini"), held)));
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"), memoryFileWith(folder, memory)});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    ASSERT_TRUE(sim.command(GetParam().fault).startsWith(QLatin1String("OK")));
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+
+    const QString target = GetParam().command == QLatin1String("receive") ? back : path;
+    const ToolResult result =
+        RunTool(folder, {GetParam().command, target, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(kLineLost)) << result.err.toStdString();
+    EXPECT_TRUE(transferLog(folder).contains(QStringLiteral("エラー：接続断")))
+        << transferLog(folder).join(u'\n').toStdString();
+    EXPECT_FALSE(FileExists(back));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LineLostDuring,
+    ::testing::Values(
+        LineLostCase{"sendWhileReadingTheDevice", QStringLiteral("send"),
+                     QStringLiteral("fault hangup-after 3")},
+        // The previous settings have been kept by then: their line must not be all.
+        LineLostCase{"sendAtTheFirstWriteAfterTheBackup", QStringLiteral("send"),
+                     QStringLiteral("fault hangup-after-writes 0")},
+        LineLostCase{"receive", QStringLiteral("receive"), QStringLiteral("fault hangup-after 3")},
+        LineLostCase{"verify", QStringLiteral("verify"), QStringLiteral("fault hangup-after 2")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class SwitchedOffWhileWaiting : public CliTransfer, public ::testing::WithParamInterface<InterruptCase>
+{
+};
+
+TEST_P(SwitchedOffWhileWaiting, endsTheTransferAndSaysWhy)
+{
+    SimProcess sim; // switched off: the tool waits for the model code
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    ToolProcess tool(folder, QStringList{QStringLiteral("send"), path} + GetParam().portOptions);
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("受信：機種ｺｰﾄﾞ待ち")));
+    ASSERT_TRUE(sim.command(QStringLiteral("off")).startsWith(QLatin1String("OK")));
+    const ToolResult result = tool.finish();
+    ASSERT_TRUE(result.finished) << "the tool ends by itself";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(kLineLost)) << result.err.toStdString();
+    EXPECT_TRUE(result.outLines().contains(QStringLiteral("エラー：接続断"))) << result.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SwitchedOffWhileWaiting,
+    ::testing::Values(InterruptCase{"fixedPort", {QStringLiteral("--port"), kPortText}, {}},
+                      InterruptCase{"detection", {QStringLiteral("--auto")}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliTransfer, sendIntoAReaderThatGoesAway_writesTheWholeSettingsAndSaysSoOnce)
+{
+    // At the line's speed the reader is gone long before the transfer ends.
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QByteArray image = WizardImageOf(WindowRecordOf(path));
+
+    const ToolResult result =
+        RunToolIntoHead(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0) << "128 + 13 is death by SIGPIPE\n" << result.err.toStdString();
+    EXPECT_EQ(result.err.count(QStringLiteral("標準出力に書き込めませんでした")), 1)
+        << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("設定内容の転送が終了しました。")));
+    EXPECT_EQ(sim.memory().mid(0x20, image.size() - 0x20), image.mid(0x20));
+    EXPECT_EQ(transferLog(folder).mid(transferLog(folder).size() - 1),
+              QStringList{QStringLiteral("ポートクローズ：成功")});
+}
+
+TEST_F(CliTransfer, hangUpInTheMiddleOfAWrite_takesTheCancelPathAndSaysWhatTheDeviceHolds)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const int blocks = imageBlocks(WizardImageOf(WindowRecordOf(path)));
+
+    ToolProcess tool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("照合：正常")));
+    // As a closing terminal does: once from the kernel, once more from the shell.
+    tool.sendSignal(SIGHUP);
+    tool.sendSignal(SIGHUP);
+    const ToolResult result = tool.finish();
+    ASSERT_TRUE(result.finished) << "the tool ends by itself, not by the signal";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(kIncomplete)) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("転送を中止しました。")));
+    EXPECT_TRUE(transferLog(folder).contains(QStringLiteral("エラー：書き込み途中で終了")));
+    EXPECT_TRUE(transferLog(folder).contains(QStringLiteral("ポートクローズ：成功")));
+    EXPECT_GE(sim.blocksWritten(), 1);
+    EXPECT_LT(sim.blocksWritten(), blocks) << "the signal came in the middle of the write";
+}
+
+TEST_F(CliTransfer, verifyWithDetection_findsADeviceOfTheOtherVariantNeverTheSame)
+{
+    // The A-type device holds the same settings as the F-type file, as far as they share keys.
+    const DeviceSettings aType =
+        WindowRecordOf(WriteSettings(folder, QStringLiteral("a.ini"), SendableSettings(model::AType)));
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A"),
+                    QStringLiteral("--memory"), memoryFileWith(folder, WizardImageOf(aType))});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    const ToolResult result = RunTool(folder, {QStringLiteral("verify"), path, QStringLiteral("--auto")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(result.err.contains(QStringLiteral("同じです"))) << result.err.toStdString();
+    const QStringList named =
+        result.err.split(u'\n').filter(QStringLiteral("Corvane 7A")).filter(QStringLiteral("Corvane 7F"));
+    EXPECT_EQ(named.size(), 1) << result.err.toStdString();
+}
+
+namespace {
+
+struct EmptyFileCase
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+void PrintTo(const EmptyFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsFileWithoutSettings
+    : public CliTransfer,
+      public ::testing::WithParamInterface<std::tuple<EmptyFileCase, const char *>>
+{
+};
+
+} // namespace
+
+TEST_P(SettingsFileWithoutSettings, isRefusedBeforeThePortIsOpened)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    folder.writeBytes(QStringLiteral("empty.ini"), std::get<0>(GetParam()).bytes);
+    const QString path = folder.filePath(QStringLiteral("empty.ini"));
+
+    const ToolResult result = RunTool(
+        folder, {QString::fromLatin1(std::get<1>(GetParam())), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(path + QStringLiteral(" には設定が入っていません")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << "no port was opened: " << result.out.toStdString();
+    EXPECT_EQ(sim.blocksWritten(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileWithoutSettings,
+    ::testing::Combine(
+        ::testing::Values(EmptyFileCase{"empty", {}}, EmptyFileCase{"blankLines", "\r\n  \r\n"},
+                          EmptyFileCase{"sectionAlone", "[\x90\xdd\x92\xe8]\r\n"},
+                          EmptyFileCase{"noKeyOfTheRecord", "[\x90\xdd\x92\xe8]\r\nfoo=1\r\n"}),
+        ::testing::Values("send", "verify")),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    });
+
+namespace {
+
+struct TargetFolderCase
+{
+    const char *name;
+    // The target's path, given the test's folder.
+    std::function<QString(const TestFolder &)> target;
+    QString message;
+};
+
+void PrintTo(const TargetFolderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReceiveInto : public CliTransfer, public ::testing::WithParamInterface<TargetFolderCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReceiveInto, aFolderThatCannotTakeTheFileIsRefusedBeforeTheDeviceIsRead)
+{
+    const QString held = WriteSettings(folder, QStringLiteral("held.ini"), SendableSettings(model::FType));
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--memory"),
+                    memoryFileWith(folder, WizardImageOf(WindowRecordOf(held)))});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString target = GetParam().target(folder);
+
+    const ToolResult result =
+        RunTool(folder, {QStringLiteral("receive"), target, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(GetParam().message + QFileInfo(target).absolutePath()))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << "the device was read: " << result.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReceiveInto,
+    ::testing::Values(
+        TargetFolderCase{"missing",
+                         [](const TestFolder &f) { return f.filePath(QStringLiteral("gone/back.ini")); },
+                         QStringLiteral("設定ファイルを保存するフォルダがありません: ")},
+        TargetFolderCase{"aFile",
+                         [](const TestFolder &f) { return f.filePath(QStringLiteral("held.ini/back.ini")); },
+                         QStringLiteral("設定ファイルの保存先がフォルダではありません: ")},
+        // A folder that takes no new file whoever asks, root included.
+        TargetFolderCase{"refusingNewFiles",
+                         [](const TestFolder &) { return QStringLiteral("/proc/back.ini"); },
+                         QStringLiteral("設定ファイルを保存するフォルダに書き込めません: ")}),
+    [](const auto &info) { return std::string(info.param.name); });

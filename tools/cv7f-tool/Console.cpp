@@ -1,6 +1,8 @@
 #include "Console.h"
 
-#include <cstdio>
+#include "Win32Errors.h"
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace console {
@@ -9,11 +11,50 @@ namespace {
 bool g_progressOpen = false;
 QString g_lastProgress;
 Capture *g_capture = nullptr;
+// A stream that failed once is not written again: its reader is gone, and every later write
+// would fail the same way.
+bool g_outFailed = false;
+bool g_errFailed = false;
 
-void write(FILE *stream, const QByteArray &bytes)
+QString stdoutFailureText(int error)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    QString reason = error == EPIPE ? QStringLiteral("出力先が閉じられました")
+                                    : Win32ErrorText(Win32CodeFromErrno(error)).trimmed();
+    if (reason.endsWith(QStringLiteral("。")))
+        reason.chop(1);
+    return QStringLiteral("標準出力に書き込めませんでした（") + reason +
+           QStringLiteral("）。処理は続けますが、これ以降は標準出力に何も書きません。\n");
+}
+
+// Written straight to the file descriptor, with nothing left in a buffer: data a failed write left
+// behind would be flushed again at exit, into a reader that is gone.
+void write(int fd, const QByteArray &bytes)
+{
+    bool &failed = fd == STDOUT_FILENO ? g_outFailed : g_errFailed;
+    if (failed)
+        return;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written > 0) {
+            data += written;
+            left -= written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        // With SIGPIPE ignored during a transfer, a reader that went away (a pipe into "head",
+        // a closed terminal) shows up here; the transfer must not end because of it. Said once,
+        // on standard error while that still works.
+        const int error = written < 0 ? errno : EIO;
+        failed = true;
+        if (fd == STDOUT_FILENO) {
+            endProgress();
+            write(STDERR_FILENO, stdoutFailureText(error).toUtf8());
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -33,12 +74,12 @@ void out(const QString &text)
         g_capture->out += withLf(text) + QLatin1Char('\n');
         return;
     }
-    write(stdout, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    write(STDOUT_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
 }
 
 void outBytes(const QByteArray &bytes)
 {
-    write(stdout, bytes);
+    write(STDOUT_FILENO, bytes);
 }
 
 void err(const QString &text)
@@ -48,7 +89,7 @@ void err(const QString &text)
         g_capture->err += withLf(text) + QLatin1Char('\n');
         return;
     }
-    write(stderr, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    write(STDERR_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
 }
 
 void progress(const QString &text)
@@ -58,17 +99,17 @@ void progress(const QString &text)
     g_lastProgress = text;
     if (::isatty(STDERR_FILENO)) {
         // Clear to the end of the line: the new text may be shorter than the old.
-        write(stderr, (QStringLiteral("\r") + text + QStringLiteral("\x1b[K")).toUtf8());
+        write(STDERR_FILENO, (QStringLiteral("\r") + text + QStringLiteral("\x1b[K")).toUtf8());
         g_progressOpen = true;
     } else {
-        write(stderr, (text + QLatin1Char('\n')).toUtf8());
+        write(STDERR_FILENO, (text + QLatin1Char('\n')).toUtf8());
     }
 }
 
 void endProgress()
 {
     if (g_progressOpen) {
-        write(stderr, QByteArrayLiteral("\n"));
+        write(STDERR_FILENO, QByteArrayLiteral("\n"));
         g_progressOpen = false;
         // The line is gone from view: the next progress is drawn even when it has not changed.
         g_lastProgress.clear();

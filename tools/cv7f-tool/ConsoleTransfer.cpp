@@ -51,7 +51,8 @@ bool ConsoleTransfer::readPortChoice(const QCommandLineParser &parser, PortChoic
 }
 
 ConsoleTransfer::ConsoleTransfer(bool readMode, PortChoice choice)
-    : m_engine(this), m_choice(choice), m_interrupt([this] { cancel(); })
+    : m_engine(this), m_choice(choice),
+      m_interrupt([this] { cancel(); }, InterruptWatcher::BrokenPipe::Ignored)
 {
     m_engine.M_IsReadMode = readMode;
     AttachDiagnosticsSink(this);

@@ -1,7 +1,8 @@
 // A transfer with the device run from the command line: the wizard's protocol engine with a
 // console in place of the window. The step lines of the transfer log go to standard output as
 // they happen; the bottom messages, the progress and the message boxes go to standard error; and
-// Ctrl+C does what the wizard's cancel button does.
+// Ctrl+C, SIGTERM and a hang-up (SIGHUP) do what the wizard's cancel button does. A reader of the
+// output that goes away does not end the transfer: the device is never left half-written for it.
 #pragma once
 
 #include "ComuniStatus.h"
@@ -32,7 +33,7 @@ public:
     // Checks the port as the wizard does when it loads, runs the transfer and closes the port.
     // Returns the engine's result: 0 done, 1 version not supported, -1 failed or cancelled.
     qint16 run();
-    // Ctrl+C ended the transfer.
+    // A signal ended the transfer.
     bool cancelled() const { return m_cancelled; }
     // The exit status of a result of run(), with the closing message on standard error.
     int finish(qint16 result) const;

@@ -9,9 +9,37 @@
 #include "OutputFiles.h"
 #include "RecordAsShown.h"
 
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 namespace {
+
 const QString kForce = QStringLiteral("force");
+
+// True, after a message, when the settings file cannot be made where the path puts it: its
+// folder is missing, is no folder, or does not take a new file. Asked before the device is
+// touched, as a read whose result cannot be kept is no use. The folder is tried with a file of
+// its own, as the save makes one beside the target; permissions alone do not tell (a read-only
+// file system, or a folder that refuses new files whatever its mode says).
+bool refuseUnwritableFolder(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(folder);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("設定ファイルを保存するフォルダがありません: ");
+    else if (!info.isDir())
+        problem = QStringLiteral("設定ファイルの保存先がフォルダではありません: ");
+    else if (QTemporaryFile probe(folder + QStringLiteral("/.cv7f-XXXXXX")); !probe.open())
+        problem = QStringLiteral("設定ファイルを保存するフォルダに書き込めません: ");
+    if (problem.isEmpty())
+        return false;
+    console::err(problem + folder);
+    console::err(QStringLiteral("本体からは読み込んでいません。"));
+    return true;
 }
+
+} // namespace
 
 QString ReceiveCommand::description() const
 {
@@ -43,7 +71,7 @@ int ReceiveCommand::execute(const QStringList &args)
     const QString path = parser.positionalArguments().at(0);
     const bool overwrite = parser.isSet(kForce);
     // Refused before the device is touched: a read whose result cannot be kept is no use.
-    if (RefuseExistingFile(path, overwrite))
+    if (RefuseExistingFile(path, overwrite) || refuseUnwritableFolder(path))
         return exitstatus::Failed;
 
     G_ModelType = modelType;

@@ -14,6 +14,13 @@
 // shown. On failure the window's message has been shown (standard error) and nothing is returned.
 std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path);
 
+// Opens the settings file a transfer command works with, as OpenSettingsAsShown does, but refuses
+// a file that holds no settings at all (empty, or without a single key of the section [設定], as
+// a write that failed can leave it): sending or comparing the defaults in its place would pass
+// them off as the file's. The window opens such a file with the defaults, as it always has. On
+// refusal the message, naming the file, has been shown (standard error) and nothing is returned.
+std::optional<DeviceSettings> OpenSettingsForTransfer(const QString &path);
+
 // The record as the pages show it, with the character kinds of DEFAULT.CFG as it stands now.
 DeviceSettings RecordAsShown(DeviceSettings record);
 

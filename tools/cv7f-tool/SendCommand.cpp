@@ -36,7 +36,7 @@ int SendCommand::execute(const QStringList &args)
     if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
         return usageError(problem);
 
-    const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    const std::optional<DeviceSettings> record = OpenSettingsForTransfer(parser.positionalArguments().at(0));
     if (!record)
         return exitstatus::Failed;
     G_Settings = *record;

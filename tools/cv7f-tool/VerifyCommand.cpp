@@ -30,7 +30,7 @@ int VerifyCommand::execute(const QStringList &args)
     if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
         return usageError(problem);
 
-    const std::optional<DeviceSettings> file = OpenSettingsAsShown(parser.positionalArguments().at(0));
+    const std::optional<DeviceSettings> file = OpenSettingsForTransfer(parser.positionalArguments().at(0));
     if (!file)
         return exitstatus::Failed;
 
@@ -48,6 +48,14 @@ int VerifyCommand::execute(const QStringList &args)
     }
     if (!transfer.engine().SettingsReplaced()) {
         console::err(QStringLiteral("本体の設定を読み取れませんでした。"));
+        return exitstatus::Failed;
+    }
+    // Detection reads a device of either variant; its settings are never those of a file of the
+    // other one, whatever the keys they share say.
+    if (G_ModelType != file->intModelType) {
+        console::err(QStringLiteral("本体は ") + model::productName(G_ModelType) +
+                     QStringLiteral(" で、設定ファイルは ") + model::productName(file->intModelType) +
+                     QStringLiteral(" の設定です。機種が違うため比べられません。"));
         return exitstatus::Failed;
     }
 
