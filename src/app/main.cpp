@@ -2,6 +2,7 @@
 #include "CodeTables.h"
 #include "DesktopLocale.h"
 #include "QtToolkit.h"
+#include "SessionEndWatcher.h"
 #include "Startup.h"
 #include "frmCV7F.h"
 #include "frmDontShow.h"
@@ -37,6 +38,10 @@ int main(int argc, char *argv[])
         mainWindow->show();
     };
     steps.loadDiagnosticsWindow = [&] { diagnostics = std::make_unique<frmDontShow>(); };
+
+    // The session ending (SIGTERM, SIGHUP) cancels a running transfer as the wizard's cancel button
+    // does, rather than killing the program half-way through a write; the program ends after it.
+    SessionEndWatcher sessionEnd([] { QCoreApplication::exit(1); });
 
     int status = 1;
     if (RunStartup(steps) == StartupResult::Started) {

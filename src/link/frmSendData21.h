@@ -45,6 +45,8 @@ public:
 
     // The protocol state: cancel flag, ports, CTS, and its line-watch timer tmr100ms.
     TransferEngine &engine() const { return *m_engine; }
+    // A transfer runs: closing the window cancels it, and it ends at its next wait.
+    bool transferRunning() const { return m_transferRunning; }
 
     void ShowStep1();
     // Runs the transfer: 0 done, 1 the device's version is not supported, -1 failed or cancelled.

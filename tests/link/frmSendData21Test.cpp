@@ -10,6 +10,7 @@
 #include "LinkTestSupport.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
+#include "SessionEndWatcher.h"
 #include "SysLog.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -643,5 +645,49 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                       KeyCase{"None", Qt::NoModifier, false}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+// The desktop session ends (SIGTERM from the session manager, SIGHUP when the terminal the
+// program was started from closes) while a write runs.
+class SessionEnd : public WizardTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SessionEnd, duringAWrite_cancelsItAndEndsTheProgramOnlyOnceTheTransferHasSaidSo)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    G_Settings = SiteSettings();
+    frmSendData21 &w = openWizard(false);
+    int ends = 0;
+    bool runningAtEnd = true;
+    bool portOpenAtEnd = true;
+    QStringList boxesAtEnd;
+    SessionEndWatcher watcher([&] {
+        ++ends;
+        runningAtEnd = wizard && wizard->transferRunning();
+        portOpenAtEnd = G_CommHandle(3) != -1;
+        boxesAtEnd = kit.boxTexts();
+    });
+    const int signal = GetParam();
+    OnStepLine firstBlockWritten(QStringLiteral("照合：正常"), [signal] { std::raise(signal); });
+
+    w.cmdNext->click();
+    ASSERT_TRUE(WaitUntil([&ends] { return ends > 0; }));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(runningAtEnd);
+    EXPECT_FALSE(portOpenAtEnd);
+    EXPECT_EQ(boxesAtEnd,
+              QStringList{QStringLiteral(
+                  "本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。\r\n"
+                  "もう一度設定内容を転送してからご使用下さい。")});
+    EXPECT_TRUE(logLines().contains(QStringLiteral("エラー：書き込み途中で終了")));
+    EXPECT_EQ(sim.blocksWritten(), 1);
+    EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGTERM ? "terminate" : "hangUp");
+                         });
 
 } // namespace
