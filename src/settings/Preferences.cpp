@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
+
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -126,10 +128,28 @@ T getOr(const QString &prefsPath, const QString &section, T fallback,
     }
 }
 
+// True when a line of the store holds a CR or LF: written out, it would become several lines and
+// could add sections and keys nobody set.
+bool breaksLines(const Cls_Ini &ini)
+{
+    const auto breaks = [](const QString &line) {
+        return line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'));
+    };
+    for (const IniSection &section : ini.Sections()) {
+        if (breaks(section.header) || std::any_of(section.keys.cbegin(), section.keys.cend(), breaks))
+            return true;
+    }
+    return false;
+}
+
+// Makes the change on the file's contents and saves them; a change that would break a line is not
+// saved (false).
 bool set(const QString &prefsPath, const QString &section, const std::function<void(Cls_Ini &)> &change)
 {
     Cls_Ini ini = openStore(prefsPath, section);
     change(ini);
+    if (breaksLines(ini))
+        return false;
     // The kept reading would also notice the new file; it goes at once all the same.
     forgetReading();
     return ini.SaveAtomic();
@@ -200,6 +220,11 @@ std::optional<QMap<int, QString>> portMap(const QString &prefsPath)
 
 bool setPortMap(const QString &prefsPath, const QMap<int, QString> &map)
 {
+    // A device name the code page cannot hold would be stored as another name.
+    for (const QString &device : map) {
+        if (cp932::decode(cp932::encode(device)) != device)
+            return false;
+    }
     return set(prefsPath, kPortMap, [&map](Cls_Ini &ini) {
         // A key set and taken away again leaves the section's header: an empty map is still a
         // chosen one.

@@ -15,7 +15,8 @@ namespace prefs {
 constexpr int MaxRecentFiles = 10;
 
 // The work is done on the preferences file at prefsPath. A stored value that cannot be
-// converted gives the key's default.
+// converted gives the key's default. No setter writes a value holding CR or LF: it would become
+// lines of their own in the file; the setter writes nothing and returns false instead.
 bool comAuto(const QString &prefsPath);
 bool setComAuto(const QString &prefsPath, bool on);
 qint16 comPort(const QString &prefsPath);
@@ -28,7 +29,8 @@ QString portDevicePath(const QString &prefsPath, qint16 n);
 // no port map at all (the user has never assigned a port).
 std::optional<QMap<int, QString>> portMap(const QString &prefsPath);
 // Stores exactly these entries (numbers 1..9) as the port map; the other ports lose theirs and go
-// back to the default. The section stays, even empty, as the mark that the map was chosen.
+// back to the default. The section stays, even empty, as the mark that the map was chosen. A
+// device name holding a character code page 932 lacks is not stored (false, nothing written).
 bool setPortMap(const QString &prefsPath, const QMap<int, QString> &map);
 
 // Fills the list from "FILE0" on, up to the first missing or empty key and at most ten entries.

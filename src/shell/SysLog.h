@@ -6,8 +6,43 @@
 #include <functional>
 
 // Appends "yyyy/mm/dd hh:mm:ss " + text + CR LF to SYSTEM.LOG. When the file cannot be written
-// it shows the "ｴﾗｰ" box with the failure's number and description and returns normally.
+// it shows the "ｴﾗｰ" box with the failure's number and description and returns normally. A CR or
+// LF in the text (a line received, a path) is written out as \r or \n: one entry, one line.
 void WriteSysLogMsg(const QString &text);
+// The text with CR and LF written out as \r and \n.
+QString OneLine(QString text);
+
+// The SYSTEM.LOG lines of one kind of event, limited so that a flood of them cannot fill the disk:
+// a burst of up to `burst` lines, then `perSecond` lines a second (1 to 1000) on the log clock.
+// The lines left out are counted; the count is written as a line of its own before the next line
+// that is written, or by flush(), which the owner calls when the event stops for good.
+class SysLogLimit
+{
+public:
+    // kind names the lines in the count ("受信行").
+    SysLogLimit(QString kind, int burst, int perSecond);
+    SysLogLimit(const SysLogLimit &) = delete;
+    SysLogLimit &operator=(const SysLogLimit &) = delete;
+
+    // Writes the line unless the limit is reached; true when it was written.
+    bool write(const QString &text);
+    // Writes the count of the lines left out since the last line written, if any.
+    void flush();
+    qint64 leftOut() const { return m_leftOut; }
+
+    // The line that says how many lines were left out.
+    static QString leftOutText(const QString &kind, qint64 count, int perSecond);
+
+private:
+    QString m_kind;
+    qint64 m_burstMs;   // the allowance of a full burst, in milliseconds of the clock
+    qint64 m_msPerLine; // what one line takes of it
+    qint64 m_allowanceMs;
+    qint64 m_lastMs = 0;
+    bool m_started = false;
+    qint64 m_leftOut = 0;
+    int m_perSecond;
+};
 
 // The entry text of an error: code ":" description "(" yyyy/mm/dd hh:mm ")" location "(" line ")".
 QString FormatErrorEntry(qint32 code, const QString &description, const QString &location, qint32 line);

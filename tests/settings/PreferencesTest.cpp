@@ -317,3 +317,57 @@ TEST_F(PreferencesTest, aChangeInPlaceOfTheSameSizeIsSeenAtOnce)
         EXPECT_EQ(GetComPort(), digit - '0');
     }
 }
+
+namespace {
+
+struct UnstorableCase
+{
+    const char *name;
+    QMap<int, QString> map;
+    QStringList recent;
+};
+
+void PrintTo(const UnstorableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PreferencesUnstorable : public PreferencesTest, public ::testing::WithParamInterface<UnstorableCase>
+{
+};
+
+} // namespace
+
+// A value that would break its line could add keys of its own (IgnoreErrors lets a transfer go
+// ahead despite errors); a name the code page lacks would be stored as another name. Nothing is
+// written, and the file stays as it was.
+TEST_P(PreferencesUnstorable, isRefusedAndTheFileStaysAsItWas)
+{
+    const UnstorableCase &c = GetParam();
+    writePrefs({"[CV7設定]", "COMポート=2", "[ポート割当]", "COM1=/dev/ttyS0", "[履歴]", "FILE0=/a.INI"});
+    const QStringList before = prefsLines();
+
+    if (!c.map.isEmpty()) {
+        EXPECT_FALSE(prefs::setPortMap(GetPrefsPath(), c.map));
+    } else {
+        EXPECT_FALSE(prefs::saveRecentFiles(GetPrefsPath(), listOf(c.recent)));
+    }
+    EXPECT_EQ(prefsLines(), before);
+    EXPECT_FALSE(GetIgnoreErrors());
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{1, "/dev/ttyS0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesUnstorable,
+    ::testing::Values(UnstorableCase{"portWithCrLfAndASectionOfItsOwn",
+                                     {{2, QStringLiteral("/x\r[CV7設定]\r\nIgnoreErrors=True")}},
+                                     {}},
+                      UnstorableCase{"portWithLf", {{2, QStringLiteral("/dev/tty\nIgnoreErrors=True")}}, {}},
+                      UnstorableCase{"portWithCr", {{3, QStringLiteral("/dev/ttyUSB0\r")}}, {}},
+                      UnstorableCase{"portOutsideTheCodePage",
+                                     {{2, QStringLiteral("/dev/serial/by-id/usb-Café-if00")}},
+                                     {}},
+                      UnstorableCase{"recentFileWithLf",
+                                     {},
+                                     {QStringLiteral("/b.INI"), QStringLiteral("/c\nIgnoreErrors=True")}}),
+    [](const auto &info) { return std::string(info.param.name); });
