@@ -1,9 +1,12 @@
 #include "PortAssignment.h"
 
+#include "Cp932.h"
 #include "Preferences.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace ports {
 
@@ -120,6 +123,58 @@ QMap<int, QString> assign(QMap<int, QString> choices, int port, const QString &d
     return choices;
 }
 
+QString printableName(const QString &device)
+{
+    QString shown;
+    shown.reserve(device.size());
+    for (const QChar ch : device) {
+        const char16_t c = ch.unicode();
+        if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c < 0x20 || c == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+        else
+            shown += ch;
+    }
+    return shown;
+}
+
+QString nameProblem(const QString &device)
+{
+    const bool control = std::any_of(device.cbegin(), device.cend(),
+                                     [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+    if (control)
+        return printableName(device) +
+               QStringLiteral(" には改行などの制御文字が含まれているため、ポートに割り当てられません。");
+    if (cp932::decode(cp932::encode(device)) != device)
+        return device + QStringLiteral(" にはシフトJISで表せない文字が含まれているため、ポートに割り当てられ"
+                                       "ません。シフトJISで表せる名前のシンボリックリンクを作り、"
+                                       "その名前を指定して下さい。");
+    return {};
+}
+
+QString notSerialText(comm::DeviceKind kind)
+{
+    switch (kind) {
+    case comm::DeviceKind::RegularFile:
+        return QStringLiteral("通常のファイル");
+    case comm::DeviceKind::Directory:
+        return QStringLiteral("ディレクトリ");
+    case comm::DeviceKind::Fifo:
+        return QStringLiteral("名前付きパイプ");
+    case comm::DeviceKind::OtherDevice:
+        return QStringLiteral("端末ではないデバイス");
+    case comm::DeviceKind::Other:
+        return QStringLiteral("ソケットなど");
+    case comm::DeviceKind::Missing:
+    case comm::DeviceKind::Serial:
+        break;
+    }
+    return {};
+}
+
 QString deviceDetails(const comm::SerialDeviceInfo &device)
 {
     QStringList parts;
@@ -145,13 +200,20 @@ PortState currentState(const QString &prefsPath)
     return PortState{prefs::portMap(prefsPath), comm::serialBackend().devices(), prefs::comPort(prefsPath)};
 }
 
+QString wholePath(const QString &device)
+{
+    // The program may later run from another folder.
+    return device.isEmpty() || device.startsWith(QLatin1Char('/'))
+               ? device
+               : QDir::cleanPath(QFileInfo(device).absoluteFilePath());
+}
+
 bool storeAssignment(const QString &prefsPath, int port, const QString &device)
 {
+    const QString name = wholePath(device);
+    if (!nameProblem(name).isEmpty())
+        return false;
     const PortState state = currentState(prefsPath);
-    // A path is stored whole: the program may later run from another folder.
-    const QString name = device.isEmpty() || device.startsWith(QLatin1Char('/'))
-                             ? device
-                             : QDir::cleanPath(QFileInfo(device).absoluteFilePath());
     return prefs::setPortMap(prefsPath, assign(initialChoices(state), port, name, state.devices));
 }
 

@@ -62,6 +62,17 @@ QMap<int, QString> initialChoices(const PortState &state);
 QMap<int, QString> assign(QMap<int, QString> choices, int port, const QString &device,
                           const QList<comm::SerialDeviceInfo> &devices);
 
+// Why the name cannot be a port's device, or "" when it can. The port map is a line of code page
+// 932 text per port: a control character (CR and LF above all) would break the line, and a
+// character the code page lacks would be stored as "?", naming another device.
+QString nameProblem(const QString &device);
+// The name with its control characters written out (\r, \n, \x01), fit for a message.
+QString printableName(const QString &device);
+
+// Why a device that exists cannot serve as a serial port ("通常のファイル"), or "" when it can or
+// when nothing is there.
+QString notSerialText(comm::DeviceKind kind);
+
 // One line that lets a person recognise the device: the path, then what is known of it, as
 // "/dev/ttyUSB0  FT232R USB UART, FTDI, S/N A10K3, 0403:6001".
 QString deviceLabel(const comm::SerialDeviceInfo &device);
@@ -70,7 +81,10 @@ QString deviceDetails(const comm::SerialDeviceInfo &device);
 
 // The state of this machine: the preferences file at prefsPath and the serial backend's devices.
 PortState currentState(const QString &prefsPath);
-// Stores one port's device, keeping the others where they are now; "" gives the port its default.
+// The name stored for a path given by the user: a relative path made whole.
+QString wholePath(const QString &device);
+// Stores one port's device (by its whole path), keeping the others where they are now; "" gives the port its
+// default. A name with a nameProblem is not stored (false).
 bool storeAssignment(const QString &prefsPath, int port, const QString &device);
 
 } // namespace ports

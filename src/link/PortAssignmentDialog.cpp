@@ -138,8 +138,13 @@ void PortAssignmentDialog::fillList(int n, bool defaultTaken)
     }
     if (!chosen.isEmpty() && current == 0) {
         // A device that is not in the list may still be there: a pseudo-terminal is no adapter.
-        const bool there = comm::serialBackend().exists(chosen);
-        list->addItem(there ? chosen : chosen + QStringLiteral("（接続されていません）"), chosen);
+        const comm::DeviceKind kind = comm::serialBackend().deviceKind(chosen);
+        QString label = chosen;
+        if (kind == comm::DeviceKind::Missing)
+            label += QStringLiteral("（接続されていません）");
+        else if (kind != comm::DeviceKind::Serial)
+            label += QStringLiteral("（シリアル機器ではありません：%1）").arg(ports::notSerialText(kind));
+        list->addItem(label, chosen);
         current = list->count() - 1;
     }
     list->setCurrentIndex(current);
@@ -157,6 +162,15 @@ void PortAssignmentDialog::deviceChosen(int n)
 
 void PortAssignmentDialog::cmdOk_Click()
 {
+    // A name the preferences file cannot hold as it is would be stored as another device's.
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
+        if (const QString problem = ports::nameProblem(it.value()); !problem.isEmpty()) {
+            MsgBox(problem + QStringLiteral("\r\n") +
+                       QStringLiteral("%1 には別の機器を選んで下さい。").arg(portCaption(it.key())),
+                   windowTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+    }
     if (!prefs::setPortMap(GetPrefsPath(), m_choices)) {
         // Without this the assignment would silently be gone at the next transfer.
         MsgBox(QStringLiteral("ポート割当を保存できませんでした。") + QStringLiteral("\r\n") + GetPrefsPath(),

@@ -79,6 +79,18 @@ struct SerialDeviceInfo
     bool isUsb() const { return vendorId.has_value(); }
 };
 
+// What a path names, as far as using it as a serial port goes.
+enum class DeviceKind
+{
+    Missing,     // nothing is there
+    Serial,      // a character device that is a terminal: a serial port or a pseudo-terminal
+    RegularFile, // the rest cannot be a serial port
+    Directory,
+    Fifo,
+    OtherDevice, // a device that is no terminal (/dev/null, a disk)
+    Other        // a socket
+};
+
 class SerialBackend
 {
 public:
@@ -86,8 +98,14 @@ public:
 
     // True when a device exists at the path (it may still be in use).
     virtual bool exists(const QString &path) = 0;
-    // Opens the device for reading and writing, held by this program alone. Nothing, with the
-    // error code, when it cannot be opened.
+    // What is at the path; a device the backend knows is a serial device.
+    virtual DeviceKind deviceKind(const QString &path)
+    {
+        return exists(path) ? DeviceKind::Serial : DeviceKind::Missing;
+    }
+    // Opens the device for reading and writing, held by this program alone: whatever name another
+    // holder opened it by, a second open fails as a port in use does (access denied). Nothing,
+    // with the error code, when it cannot be opened.
     virtual std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) = 0;
     // Waits up to ms for input or a hang-up on any of the lines, returning at once when some
     // arrives; with no lines it just waits.

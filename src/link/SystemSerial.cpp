@@ -16,11 +16,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace comm {
@@ -32,6 +36,9 @@ constexpr qint32 kErrorFileNotFound = 2;
 constexpr qint32 kErrorAccessDenied = 5;
 constexpr qint32 kErrorGenFailure = 31;
 constexpr qint32 kErrorCounterTimeout = 1121;
+// What a port takes from the driver ahead of its reader. The driver's own queue holds more when
+// the reader falls behind, and a line that floods it then loses bytes there, not memory here.
+constexpr qint64 kReadBufferSize = 64 * 1024;
 
 qint32 win32Code(QSerialPort::SerialPortError error)
 {
@@ -98,12 +105,54 @@ QSerialPort::StopBits qtStopBits(StopBits stopBits)
     return QSerialPort::OneStop;
 }
 
+// A lock on the device itself. Qt's lock file goes by the name a port is opened by, so the same
+// device under another name (its /dev/serial/by-id link, any symbolic link) would open a second
+// time, and a monitor would take the replies of a transfer. flock() holds on the device whatever
+// its name, across processes, for as long as the descriptor is open. The descriptor is one of its
+// own, taken before the port is opened, so that a device held elsewhere is left alone: its line
+// settings are not touched and nothing is purged.
+class DeviceLock
+{
+public:
+    explicit DeviceLock(const QString &path)
+    {
+        // A device that cannot be opened even for this (gone, forbidden, held exclusively) is
+        // left to the port's own open, which says why.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            m_heldElsewhere = errno == EWOULDBLOCK;
+            release();
+        }
+    }
+    DeviceLock(DeviceLock &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)), m_heldElsewhere(other.m_heldElsewhere)
+    {}
+    DeviceLock &operator=(DeviceLock &&) = delete;
+    DeviceLock(const DeviceLock &) = delete;
+    DeviceLock &operator=(const DeviceLock &) = delete;
+    ~DeviceLock() { release(); }
+
+    bool heldElsewhere() const { return m_heldElsewhere; }
+
+private:
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    bool m_heldElsewhere = false;
+};
+
 class QtSerialLine final : public SerialLine
 {
 public:
-    QtSerialLine(std::unique_ptr<QSerialPort> serial, bool hasModemLines)
-        : m_serial(std::move(serial)), m_hasModemLines(hasModemLines)
+    QtSerialLine(std::unique_ptr<QSerialPort> serial, bool hasModemLines, DeviceLock lock)
+        : m_serial(std::move(serial)), m_hasModemLines(hasModemLines), m_lock(std::move(lock))
     {}
+    // The port closes before its lock goes.
     ~QtSerialLine() override { m_serial->close(); }
 
     bool hasModemLines() const override { return m_hasModemLines; }
@@ -251,7 +300,43 @@ private:
 
     std::unique_ptr<QSerialPort> m_serial;
     bool m_hasModemLines;
+    DeviceLock m_lock;
 };
+
+// True when the device number belongs to a terminal driver that a port can be opened on: a
+// serial port or a pseudo-terminal's slave side, as /proc/tty/drivers lists them ("usbserial
+// /dev/ttyUSB 188 0-511 serial"). The system's own entries (/dev/tty, /dev/console, /dev/ptmx)
+// and the masters of pseudo-terminals are no ports. Asking the file system needs no open, so a
+// port in use or forbidden to this user is told apart as well. Without the list (no /proc), every
+// character device counts as one.
+bool isTerminalDevice(dev_t device)
+{
+    QFile drivers(QStringLiteral("/proc/tty/drivers"));
+    if (!drivers.open(QIODevice::ReadOnly))
+        return true;
+    const unsigned int deviceMajor = major(device);
+    const unsigned int deviceMinor = minor(device);
+    // A few dozen lines; the list is read while nobody waits on a port.
+    for (const QByteArray &line : drivers.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QByteArray &type = fields.at(fields.size() - 1);
+        if (type.startsWith("system") || type == "pty:master")
+            continue;
+        bool ok = false;
+        if (fields.at(fields.size() - 3).toUInt(&ok) != deviceMajor || !ok)
+            continue;
+        const QList<QByteArray> range = fields.at(fields.size() - 2).split('-');
+        bool firstOk = false;
+        bool lastOk = false;
+        const unsigned int first = range.at(0).toUInt(&firstOk);
+        const unsigned int last = range.size() > 1 ? range.at(1).toUInt(&lastOk) : first;
+        if (firstOk && (range.size() == 1 || lastOk) && deviceMinor >= first && deviceMinor <= last)
+            return true;
+    }
+    return false;
+}
 
 // The names under /dev/serial/by-id, which stay the same whichever socket an adapter is
 // plugged into, by the device each points at.
@@ -274,9 +359,35 @@ public:
 
     bool exists(const QString &path) override { return QFileInfo::exists(path); }
 
+    DeviceKind deviceKind(const QString &path) override
+    {
+        struct stat status
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return DeviceKind::Missing;
+        if (S_ISREG(status.st_mode))
+            return DeviceKind::RegularFile;
+        if (S_ISDIR(status.st_mode))
+            return DeviceKind::Directory;
+        if (S_ISFIFO(status.st_mode))
+            return DeviceKind::Fifo;
+        if (S_ISBLK(status.st_mode))
+            return DeviceKind::OtherDevice;
+        if (!S_ISCHR(status.st_mode))
+            return DeviceKind::Other;
+        return isTerminalDevice(status.st_rdev) ? DeviceKind::Serial : DeviceKind::OtherDevice;
+    }
+
     std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override
     {
+        DeviceLock lock(path);
+        if (lock.heldElsewhere()) {
+            error = kErrorAccessDenied;
+            return nullptr;
+        }
         auto serial = std::make_unique<QSerialPort>(path);
+        serial->setReadBufferSize(kReadBufferSize);
         if (!serial->open(QIODevice::ReadWrite)) {
             error = takeError(*serial);
             return nullptr;
@@ -284,7 +395,7 @@ public:
         serial->pinoutSignals();
         const bool hasModemLines = serial->error() != QSerialPort::UnsupportedOperationError;
         serial->clearError();
-        return std::make_unique<QtSerialLine>(std::move(serial), hasModemLines);
+        return std::make_unique<QtSerialLine>(std::move(serial), hasModemLines, std::move(lock));
     }
 
     void waitForInput(std::span<SerialLine *const> lines, int ms) override

@@ -6,6 +6,8 @@
 #include "TestFolder.h"
 #include "mdlComm.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -129,6 +131,46 @@ TEST_F(CommTest, aPortHeldElsewhereIsInUse)
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定"));
     EXPECT_EQ(sysLog(), QByteArray("2026/12/15 09:05:07 ") + cp932::encode(entry) + "\r\n");
 }
+
+// The simulator's port by its link, by the device the link points at, and by a second link: held
+// under one name, the device is in use under every other, and free again once closed.
+struct TwoNamesCase
+{
+    const char *name;
+    bool firstByLink;
+    bool secondByLink;
+};
+
+class SameDeviceUnderTwoNames : public CommTest, public ::testing::WithParamInterface<TwoNamesCase>
+{
+};
+
+TEST_P(SameDeviceUnderTwoNames, opensOnceAndTheSecondNameIsInUse)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    const QString device = QFileInfo(sim.linkPath()).canonicalFilePath();
+    const QString otherLink = folder.filePath(QStringLiteral("ttyOther"));
+    ASSERT_TRUE(QFile::link(sim.linkPath(), otherLink));
+    const TwoNamesCase &c = GetParam();
+    MapPorts({{1, c.firstByLink ? sim.linkPath() : device}, {2, c.secondByLink ? otherLink : device}});
+
+    ASSERT_EQ(G_CommOpen(1), 0);
+    EXPECT_EQ(G_CheckComm(2), -1);
+    EXPECT_EQ(G_CommOpen(2), -1);
+    EXPECT_EQ(G_LastError, 5);
+    EXPECT_EQ(kit.boxTexts(), QStringList{QStringLiteral("5:アクセスは拒否されました。(2026/12/15 09:05)"
+                                                         "G_CommOpen()のCreateFile()(0)")});
+
+    ASSERT_EQ(G_CommClose(1), 0);
+    EXPECT_EQ(G_CommOpen(2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SameDeviceUnderTwoNames,
+                         ::testing::Values(TwoNamesCase{"linkThenDevice", true, false},
+                                           TwoNamesCase{"deviceThenLink", false, true},
+                                           TwoNamesCase{"linkThenLink", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CommTest, openingAMissingPortReportsTheFileNotFoundText)
 {

@@ -147,6 +147,47 @@ TEST_F(AssignmentWindow, theOnlyAdapterIsShownOnTheStoredPortAndStoredByOk)
     EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{2, kCdcById}}));
 }
 
+// On the system's own devices: a file standing for a port keeps it, and the list says it is none.
+TEST(AssignmentWindowOnThisSystem, aPathThatIsNoSerialDeviceSaysSo)
+{
+    TestFolder folder;
+    ScriptedToolkit kit;
+    folder.writeBytes(QStringLiteral("ttyFake"), "x");
+    const QString fake = folder.filePath(QStringLiteral("ttyFake"));
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{3, fake}}));
+    PortAssignmentDialog d;
+    d.show();
+    EXPECT_EQ(d.cmbDevice(3)->currentText(),
+              fake + QStringLiteral("（シリアル機器ではありません：通常のファイル）"));
+    EXPECT_EQ(d.cmbDevice(3)->currentData().toString(), fake);
+}
+
+// A name the preferences file would store as another one ("?" for the character) is refused with
+// a message, and the window stays open for another choice.
+TEST_F(AssignmentWindow, aDeviceWhoseNameTheFileCannotHoldIsNotStored)
+{
+    comm::SerialDeviceInfo odd = cdc();
+    odd.stablePath = QStringLiteral("/dev/serial/by-id/usb-Café_CDC-if00");
+    plugIn(backend, {ftdi(), odd});
+    PortAssignmentDialog &d = open();
+    ASSERT_TRUE(choose(d.cmbDevice(3), odd.stablePath));
+
+    d.cmdOk->click();
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text,
+              odd.stablePath +
+                  QStringLiteral(" にはシフトJISで表せない文字が含まれているため、ポートに割り当てられ"
+                                 "ません。シフトJISで表せる名前のシンボリックリンクを作り、その名前を"
+                                 "指定して下さい。\r\nCOM３ には別の機器を選んで下さい。"));
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), std::nullopt);
+
+    ASSERT_TRUE(choose(d.cmbDevice(3), kFtdiById));
+    d.cmdOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{3, kFtdiById}}));
+}
+
 TEST_F(AssignmentWindow, showingAndRefreshingPickUpDevicesPluggedInMeanwhile)
 {
     plugIn(backend, {ftdi()});

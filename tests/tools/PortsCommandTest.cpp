@@ -9,7 +9,15 @@
 #include "TestFolder.h"
 #include "Tool.h"
 #include "ToolStartup.h"
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,6 +195,148 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    std::nullopt,
                    {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedCase
+{
+    const char *name;
+    QString device;
+    QString said;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RefusedName : public PortsCommandTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+// The name would break its line in the preferences file (and could add a preference of its own)
+// or be stored as "?" in place of a character, naming another device.
+TEST_P(RefusedName, isNotStoredAndTheMessageSaysWhy)
+{
+    const RefusedCase &c = GetParam();
+    const ToolRun r = run({QStringLiteral("--assign"), QStringLiteral("2"), c.device});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+    EXPECT_FALSE(r.out.join(QString()).contains(QStringLiteral("割り当てました")));
+    EXPECT_FALSE(QFileInfo::exists(GetPrefsPath()));
+    EXPECT_FALSE(GetIgnoreErrors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedName,
+    ::testing::Values(
+        RefusedCase{
+            "crLfAddingAPreference", QStringLiteral("/x\r[CV7設定]\r\nIgnoreErrors=True"),
+            QStringLiteral("/x\\r[CV7設定]\\r\\nIgnoreErrors=True には改行などの制御文字が含まれているため、"
+                           "ポートに割り当てられません。")},
+        RefusedCase{"lineFeed", QStringLiteral("/dev/tty\nUSB0"),
+                    QStringLiteral("/dev/tty\\nUSB0 には改行などの制御文字が含まれているため")},
+        RefusedCase{"tab", QStringLiteral("/dev/tty\tUSB0"),
+                    QStringLiteral("/dev/tty\\x09USB0 には改行などの制御文字が含まれているため")},
+        RefusedCase{
+            "outsideTheCodePage", QStringLiteral("/dev/serial/by-id/usb-Café-if00"),
+            QStringLiteral("/dev/serial/by-id/usb-Café-if00 にはシフトJISで表せない文字が含まれているため、"
+                           "ポートに割り当てられません。")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// On the system's own devices: what is at the path decides whether the port can be used.
+struct PathCase
+{
+    const char *name;
+    std::function<QString(const TestFolder &)> make;
+    QString present;
+    QString warning; // "" for none
+};
+
+void PrintTo(const PathCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AssignedPath : public ::testing::TestWithParam<PathCase>
+{
+protected:
+    void SetUp() override
+    {
+        SetProgramBaseName(QString::fromLatin1(kSharedProgramName));
+        folder.installDataFiles();
+    }
+
+    ToolRun run(const QStringList &args)
+    {
+        console::Capture capture;
+        ToolRun result;
+        result.status = RunTool(QStringList{QStringLiteral("cv7f-tool"), QStringLiteral("--program-folder"),
+                                            folder.path(), QStringLiteral("ports")} +
+                                args);
+        result.out = capture.out.split(QLatin1Char('\n'));
+        result.err = capture.err;
+        return result;
+    }
+
+    TestFolder folder;
+};
+
+TEST_P(AssignedPath, thatIsNoSerialDeviceIsStoredWithAWarningAndListedAsUnusable)
+{
+    const PathCase &c = GetParam();
+    const QString path = c.make(folder);
+    const ToolRun assigned = run({QStringLiteral("--assign"), QStringLiteral("4"), path});
+    EXPECT_EQ(assigned.status, 0);
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{4, path}}));
+    if (c.warning.isEmpty()) {
+        EXPECT_FALSE(assigned.err.contains(QStringLiteral("注意"))) << assigned.err.toStdString();
+    } else {
+        EXPECT_TRUE(assigned.err.contains(QStringLiteral("注意: ") + path + QStringLiteral(" は") +
+                                          c.warning + QStringLiteral("。このポートは使えません。")))
+            << assigned.err.toStdString();
+    }
+
+    const ToolRun listed = run({});
+    ASSERT_GE(listed.out.size(), 5);
+    EXPECT_TRUE(
+        listed.out[4].startsWith(QStringLiteral("COM4\t") + path + QStringLiteral("\t割当\t") + c.present))
+        << listed.out[4].toStdString();
+    if (!c.warning.isEmpty()) {
+        EXPECT_TRUE(listed.out[4].endsWith(QStringLiteral("\t-\t") + c.warning))
+            << listed.out[4].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AssignedPath,
+    ::testing::Values(
+        PathCase{"regularFile",
+                 [](const TestFolder &f) {
+                     f.writeBytes(QStringLiteral("ttyFake"), "x");
+                     return f.filePath(QStringLiteral("ttyFake"));
+                 },
+                 QStringLiteral("使用不可"), QStringLiteral("シリアル機器ではありません（通常のファイル）")},
+        PathCase{"directory", [](const TestFolder &f) { return f.path(); }, QStringLiteral("使用不可"),
+                 QStringLiteral("シリアル機器ではありません（ディレクトリ）")},
+        PathCase{"fifo",
+                 [](const TestFolder &f) {
+                     const QString path = f.filePath(QStringLiteral("fifo"));
+                     ::mkfifo(QFile::encodeName(path).constData(), 0600);
+                     return path;
+                 },
+                 QStringLiteral("使用不可"), QStringLiteral("シリアル機器ではありません（名前付きパイプ）")},
+        PathCase{"devNull", [](const TestFolder &) { return QStringLiteral("/dev/null"); },
+                 QStringLiteral("使用不可"),
+                 QStringLiteral("シリアル機器ではありません（端末ではないデバイス）")},
+        PathCase{"pseudoTerminal",
+                 [](const TestFolder &) {
+                     // The test's own terminal may be none: a pseudo-terminal made for the test.
+                     static const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+                     ::grantpt(master);
+                     ::unlockpt(master);
+                     return QString::fromLocal8Bit(::ptsname(master));
+                 },
+                 QStringLiteral("あり\t可"), QString()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

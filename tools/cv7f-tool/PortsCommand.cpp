@@ -42,16 +42,23 @@ int listPorts()
         QString access = QStringLiteral("-");
         QString details;
         if (!port.path.isEmpty()) {
-            const bool exists = backend.exists(port.path);
-            present = exists ? QStringLiteral("あり") : QStringLiteral("なし");
-            if (exists) {
+            const comm::DeviceKind kind = backend.deviceKind(port.path);
+            if (kind == comm::DeviceKind::Serial) {
+                present = QStringLiteral("あり");
                 const QString group = backend.accessDenial(port.path);
                 access = group.isEmpty() ? QStringLiteral("可") : QStringLiteral("権限なし（%1）").arg(group);
                 if (!group.isEmpty())
                     remedies << ports::permissionLine({port.path}, group, ports::currentUser());
+                if (const comm::SerialDeviceInfo *device = ports::findDevice(port.path, state.devices))
+                    details = ports::deviceDetails(*device);
+            } else if (kind == comm::DeviceKind::Missing) {
+                present = QStringLiteral("なし");
+            } else {
+                // A file, a pipe, /dev/null: there, but no port can be opened on it.
+                present = QStringLiteral("使用不可");
+                details = QStringLiteral("シリアル機器ではありません（") + ports::notSerialText(kind) +
+                          QStringLiteral("）");
             }
-            if (const comm::SerialDeviceInfo *device = ports::findDevice(port.path, state.devices))
-                details = ports::deviceDetails(*device);
         } else {
             details = ports::defaultDevice(n) + QStringLiteral(" は他のポートに割当済み");
         }
@@ -118,6 +125,11 @@ int PortsCommand::execute(const QStringList &args)
     QString device = parser.positionalArguments().constFirst();
     if (device == QLatin1String("none"))
         device.clear();
+    device = ports::wholePath(device);
+    if (const QString problem = ports::nameProblem(device); !problem.isEmpty()) {
+        console::err(problem);
+        return exitstatus::Failed;
+    }
     if (!ports::storeAssignment(GetPrefsPath(), port, device)) {
         console::err(QStringLiteral("ポート割当を保存できませんでした。") + QStringLiteral("\r\n") +
                      GetPrefsPath());
@@ -129,8 +141,12 @@ int PortsCommand::execute(const QStringList &args)
         return exitstatus::Done;
     }
     console::out(QStringLiteral("COM%1 に %2 を割り当てました。").arg(port).arg(now.path));
-    if (!comm::serialBackend().exists(now.path))
+    const comm::DeviceKind kind = comm::serialBackend().deviceKind(now.path);
+    if (kind == comm::DeviceKind::Missing)
         console::err(QStringLiteral("注意: ") + now.path + QStringLiteral(" には今は機器がありません。"));
+    else if (kind != comm::DeviceKind::Serial)
+        console::err(QStringLiteral("注意: ") + now.path + QStringLiteral(" はシリアル機器ではありません（") +
+                     ports::notSerialText(kind) + QStringLiteral("）。このポートは使えません。"));
     else if (const QString line = ports::portPermissionLine(static_cast<qint16>(port)); !line.isEmpty())
         console::err(line);
     return exitstatus::Done;
