@@ -1,6 +1,9 @@
 #include "MonitorLine.h"
 
 #include "Cp932.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "SerialBackend.h"
 
 #include <QHash>
 
@@ -51,6 +54,16 @@ QString LineBackText(qint16 port)
     return QStringLiteral("COM%1の接続が戻りました。").arg(port);
 }
 
+bool DeviceFileMayBeBack(qint16 port, const QString &lostPath)
+{
+    comm::SerialBackend &backend = comm::serialBackend();
+    if (!lostPath.isEmpty() && backend.exists(lostPath))
+        return true;
+    // The map may have changed meanwhile; the preferences are read again only when they have.
+    const QString named = prefs::portDevicePath(GetPrefsPath(), port);
+    return !named.isEmpty() && named != lostPath && backend.exists(named);
+}
+
 QString DescribeLine(const QString &line)
 {
     const auto found = eventDescriptions().constFind(line);
@@ -86,6 +99,24 @@ bool MonitorLog::append(const QString &line)
         return false;
     m_text = m_text.right(kKeptLength);
     return true;
+}
+
+QString MonitorSysLog::loggedText(const QString &shown)
+{
+    if (shown.size() <= kLoggedLength)
+        return shown;
+    return shown.left(kLoggedLength) + QStringLiteral("…（%1 文字）").arg(shown.size());
+}
+
+void MonitorSysLog::write(const QString &shown)
+{
+    (LineAssembler::isCut(shown) ? m_cutLines : m_lines).write(loggedText(shown));
+}
+
+void MonitorSysLog::flush()
+{
+    m_lines.flush();
+    m_cutLines.flush();
 }
 
 } // namespace monitor

@@ -2,6 +2,8 @@
 // digits, caller number and cause values), as the line monitor collects, describes and keeps them.
 #pragma once
 
+#include "SysLog.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,11 @@ QString LineLostText(qint16 port);
 QString LineBackText(qint16 port);
 // How often a monitor looks for a device that went away.
 constexpr int kReconnectIntervalMs = 500;
+// True when the device file of a port whose device went away may be back: the file the port had
+// (lostPath) or the one the preferences name for it now exists. Only then is it worth working out
+// the port's device again, which lists every serial device of the system: done twice a second
+// while an adapter stays unplugged, that listing alone costs thousands of system calls a second.
+bool DeviceFileMayBeBack(qint16 port, const QString &lostPath);
 
 // Gathers received bytes into lines. A CR ends a line; every other byte, line feeds and control
 // bytes included, becomes one character of it, so a line may arrive in any number of pieces.
@@ -30,6 +37,8 @@ public:
 
     // The lines the bytes complete, in order, without their CR.
     QStringList feed(const QByteArray &bytes);
+    // True for a line that the cap completed rather than a CR: noise, not an event.
+    static bool isCut(const QString &line) { return line.size() >= kMaxLineLength; }
     // Characters received since the last CR.
     const QString &pending() const { return m_buffer; }
     void clear() { m_buffer.clear(); }
@@ -54,6 +63,30 @@ public:
 
 private:
     QString m_text;
+};
+
+// What a monitor writes to SYSTEM.LOG for the lines it shows. A device reports a few events a
+// second at most; a line that floods the monitor (noise, a device gone wrong) must not fill the
+// disk, so the lines are limited by kind (event lines, and lines without a CR that the cap cut)
+// and a long line is logged shortened.
+class MonitorSysLog
+{
+public:
+    static constexpr int kLineBurst = 30;
+    static constexpr int kLinesPerSecond = 10;
+    static constexpr int kCutLinesPerSecond = 1;
+    static constexpr qsizetype kLoggedLength = 256;
+
+    // Logs a line as the monitor shows it (DescribeLine's text).
+    void write(const QString &shown);
+    // Writes the counts of lines left out; called when the monitor stops listening to a port.
+    void flush();
+    // The text logged for the line: itself, or its first kLoggedLength characters and its length.
+    static QString loggedText(const QString &shown);
+
+private:
+    SysLogLimit m_lines{QStringLiteral("受信行"), kLineBurst, kLinesPerSecond};
+    SysLogLimit m_cutLines{QStringLiteral("CR のない受信データ"), 1, kCutLinesPerSecond};
 };
 
 } // namespace monitor

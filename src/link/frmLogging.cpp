@@ -111,6 +111,8 @@ void frmLogging::buildControls()
     txtLog = new QPlainTextEdit(this);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
+    // Lines only ever arrive; an undo history would keep every one of them.
+    txtLog->setUndoRedoEnabled(false);
     txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -222,11 +224,13 @@ void frmLogging::Timer1_Timer()
 
 void frmLogging::lineLost(qint16 n)
 {
+    m_lostPath = CommDevicePath(n);
     G_CommClose(n);
     m_monitoredPort = 0;
     m_lostPort = n;
     m_line.clear();
     setWindowTitle(closedCaption());
+    m_sysLog.flush();
     WriteSysLogMsg(monitor::LineLostText(n));
     Timer1->stop();
     tmrReconnect->start();
@@ -239,7 +243,10 @@ void frmLogging::tryReconnect()
         tmrReconnect->stop();
         return;
     }
+    if (!monitor::DeviceFileMayBeBack(n, m_lostPath))
+        return;
     // Quietly: a device that is not back yet is no failure to report.
+    const HeldPortDevices devices;
     if (!CommPortPresent(n) || G_CheckComm(n) != 0)
         return;
     if (!OpenMonitorPort(n))
@@ -272,7 +279,7 @@ void frmLogging::completeLine(const QString &line)
         end.movePosition(QTextCursor::End);
         end.insertText(shownText(entry + kCrLf));
     }
-    WriteSysLogMsg(entry);
+    m_sysLog.write(entry);
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
     txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
@@ -289,6 +296,7 @@ void frmLogging::mnuConnect_Opened()
 
 void frmLogging::mnuCOM_Click(qint16 n)
 {
+    m_sysLog.flush();
     closeHeldPorts();
     stopWaitingForLostPort();
     // A piece of a line from the port left behind does not belong to the new port's first line.
@@ -340,6 +348,7 @@ void frmLogging::closeEvent(QCloseEvent *event)
     m_closed = true;
     Timer1->stop();
     tmrReconnect->stop();
+    m_sysLog.flush();
     closeHeldPorts();
     if (m_owner)
         m_owner->show();

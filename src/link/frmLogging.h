@@ -76,8 +76,10 @@ private:
     qint16 m_monitoredPort = 0;
     qint16 m_lostPort = 0;
     std::array<bool, kPorts + 1> m_opened{};
+    QString m_lostPath; // the device file of m_lostPort when it went away
     monitor::LineAssembler m_line;
     monitor::MonitorLog m_log;
+    monitor::MonitorSysLog m_sysLog;
     std::array<QAction *, kPorts + 1> m_mnuCOM{};
     bool m_inTick = false;
     bool m_closed = false;

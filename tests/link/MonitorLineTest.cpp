@@ -1,6 +1,13 @@
-// The event lines of the line monitor: descriptions, lines gathered from pieces, and the cap of
-// the monitor's text.
+// The event lines of the line monitor: descriptions, lines gathered from pieces, the cap of the
+// monitor's text, and what a flood leaves in SYSTEM.LOG.
 #include "MonitorLine.h"
+
+#include "Cp932.h"
+#include "MemorySerial.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "SysLog.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +119,85 @@ TEST(MonitorLog, keepsTheLastCharactersEvenWhenTheCutFallsInsideALine)
     EXPECT_TRUE(log.text().startsWith(QStringLiteral("L").repeated(90) + QStringLiteral("\r\n")));
     EXPECT_TRUE(log.text().endsWith(QStringLiteral("!A7 通話中ON") + QStringLiteral("M").repeated(89) +
                                     QStringLiteral("\r\n")));
+}
+
+struct LoggedCase
+{
+    qsizetype length;
+    bool shortened;
+};
+
+class LoggedText : public ::testing::TestWithParam<LoggedCase>
+{
+};
+
+TEST_P(LoggedText, isTheLineOrItsStartAndLength)
+{
+    const QString line = QStringLiteral("0123456789").repeated(2000).left(GetParam().length);
+    const QString logged = monitor::MonitorSysLog::loggedText(line);
+    if (GetParam().shortened) {
+        EXPECT_EQ(logged, line.left(256) + QStringLiteral("…（%1 文字）").arg(line.size()));
+    } else {
+        EXPECT_EQ(logged, line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LoggedText,
+                         ::testing::Values(LoggedCase{0, false}, LoggedCase{256, false},
+                                           LoggedCase{257, true},
+                                           LoggedCase{monitor::LineAssembler::kMaxLineLength, true}));
+
+// Noise without a CR completes a line at every cap; a device gone wrong may repeat an event as
+// fast as the line goes. Each kind is limited on its own, so the events still get through.
+TEST(MonitorSysLog, aFloodLeavesAFewShortLinesAndTheCountOfTheRest)
+{
+    TestFolder folder;
+    const QDateTime now(QDate(2026, 12, 15), QTime(9, 5, 7));
+    SetLogClock([now] { return now; });
+    monitor::LineAssembler assembler;
+    monitor::MonitorSysLog sysLog;
+    QStringList lines;
+    for (int i = 0; i < 100; ++i) {
+        lines << assembler.feed(QByteArray(monitor::LineAssembler::kMaxLineLength, 'x'));
+        lines << assembler.feed("!A7\r");
+    }
+    ASSERT_EQ(lines.size(), 200);
+    for (const QString &line : lines)
+        sysLog.write(monitor::DescribeLine(line));
+    sysLog.flush();
+    SetLogClock({});
+
+    QStringList logged;
+    for (const QString &line : cp932::decode(folder.readBytes(QStringLiteral("SYSTEM.LOG")))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        logged << line.mid(20);
+    QStringList expected{QStringLiteral("x").repeated(256) + QStringLiteral("…（16384 文字）")};
+    for (int i = 0; i < monitor::MonitorSysLog::kLineBurst; ++i)
+        expected << QStringLiteral("!A7 通話中ON");
+    expected << SysLogLimit::leftOutText(QStringLiteral("受信行"), 100 - monitor::MonitorSysLog::kLineBurst,
+                                         monitor::MonitorSysLog::kLinesPerSecond)
+             << SysLogLimit::leftOutText(QStringLiteral("CR のない受信データ"), 99,
+                                         monitor::MonitorSysLog::kCutLinesPerSecond);
+    EXPECT_EQ(logged, expected);
+}
+
+// While an adapter stays unplugged, only its device file is looked at: the file the port had, or
+// the one the preferences name for the port now.
+TEST(DeviceFileMayBeBack, onlyWhenTheFileThePortHadOrNowNamesExists)
+{
+    TestFolder folder;
+    comm::MemorySerialBackend backend;
+    const QString lost = QStringLiteral("/dev/serial/by-id/usb-FTDI-if00");
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{3, lost}}));
+    EXPECT_FALSE(monitor::DeviceFileMayBeBack(3, lost));
+
+    backend.device(QStringLiteral("/dev/ttyUSB7"));
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{3, QStringLiteral("/dev/ttyUSB7")}}));
+    EXPECT_TRUE(monitor::DeviceFileMayBeBack(3, lost)) << "the map names another device now";
+
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{3, lost}}));
+    backend.device(lost);
+    EXPECT_TRUE(monitor::DeviceFileMayBeBack(3, lost));
 }
 
 } // namespace

@@ -89,13 +89,19 @@ int MonitorCommand::execute(const QStringList &args)
 
     InterruptWatcher interrupt({});
     monitor::LineAssembler assembler;
+    monitor::MonitorSysLog sysLog;
     std::vector<quint8> buffer;
     qint16 lost = 0;
+    QString lostPath;
     while (!interrupt.interrupted()) {
         bool received = false;
         if (lost != 0) {
             // The device went away: look for it now and then, without touching a port between.
-            if (CommPortPresent(lost) && G_CheckComm(lost) == 0 && openMonitorPort(lost)) {
+            const bool back = monitor::DeviceFileMayBeBack(lost, lostPath) && [lost] {
+                const HeldPortDevices devices;
+                return CommPortPresent(lost) && G_CheckComm(lost) == 0 && openMonitorPort(lost);
+            }();
+            if (back) {
                 if (CommLineLost(lost)) {
                     G_CommClose(lost);
                 } else {
@@ -137,8 +143,10 @@ int MonitorCommand::execute(const QStringList &args)
         } else if (const qint32 waiting = G_GetReceiveLength(monitored);
                    waiting < 0 || (waiting == 0 && CommLineLost(monitored))) {
             // Switched off or pulled out: said once, then waited for without polling the port.
+            lostPath = CommDevicePath(monitored);
             G_CommClose(monitored);
             assembler.clear();
+            sysLog.flush();
             lost = std::exchange(monitored, 0);
             console::err(monitor::LineLostText(lost));
             WriteSysLogMsg(monitor::LineLostText(lost));
@@ -152,7 +160,7 @@ int MonitorCommand::execute(const QStringList &args)
                 for (const QString &line : assembler.feed(bytes)) {
                     const QString shown = monitor::DescribeLine(line);
                     console::out(shown);
-                    WriteSysLogMsg(shown);
+                    sysLog.write(shown);
                 }
             }
         }
@@ -161,6 +169,7 @@ int MonitorCommand::execute(const QStringList &args)
             WaitForCommInput(kIdleWaitMs);
     }
 
+    sysLog.flush();
     if (monitored != 0)
         G_CommClose(monitored);
     for (qint16 port : candidates)
