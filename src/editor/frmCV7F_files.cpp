@@ -122,10 +122,15 @@ void frmCV7F::mnuFileRef_Click(int index)
 
 void frmCV7F::openChosenFile(const QString &path)
 {
-    if (OpenSettingsFile(path))
+    if (OpenSettingsFile(path)) {
         RefreshPage();
-    else
-        MsgBox(path + QStringLiteral("は開けませんでした"), kMainTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    // The reason goes under the usual line: a value that cannot be read, or a file that is none.
+    QString text = path + QStringLiteral("は開けませんでした");
+    if (const QString problem = settingsfile::lastReadProblem(); !problem.isEmpty())
+        text += QStringLiteral("\r\n") + problem;
+    MsgBox(text, kMainTitle, MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 bool frmCV7F::OpenSettingsFile(const QString &path)

@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "SettingsFile.h"
 
 #include <QDir>
@@ -10,6 +11,21 @@
 
 #include <algorithm>
 #include <array>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Anything at the path, a link to nothing included.
+bool nameTaken(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
 
 QString PreviousSettingsFile(const DeviceBackup &backup)
 {
@@ -37,29 +53,24 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
     const QString stem = when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
                          (modelType == model::AType ? QStringLiteral("7A") : QStringLiteral("7F"));
     // A new name every time: a backup is never replaced, not even by one made in the same second.
-    QFile bin;
+    // A name is free only when neither file of the pair has it, as a file or as a link.
+    const auto bytes = QByteArray(reinterpret_cast<const char *>(memory.data()), length);
     QString base;
+    QString binPath;
     for (int n = 1;; ++n) {
         base = QDir(folder).filePath(n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-        if (QFile::exists(base + QStringLiteral(".INI")))
+        if (nameTaken(base + QStringLiteral(".INI")))
             continue;
-        bin.setFileName(base + QStringLiteral(".bin"));
-        if (bin.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        binPath = base + QStringLiteral(".bin");
+        FileError error;
+        if (safefile::createNew(binPath, bytes, &error))
             break;
         // A name already taken goes on to the next; any other failure ends the backup.
-        if (!bin.exists())
-            return fail(bin.errorString(), bin.fileName());
+        if (!safefile::isNameTaken(error))
+            return fail(error.text, binPath);
     }
-    const auto bytes = QByteArray(reinterpret_cast<const char *>(memory.data()), length);
-    if (bin.write(bytes) != bytes.size() || !bin.flush()) {
-        const QString why = bin.errorString();
-        bin.close();
-        bin.remove();
-        return fail(why, bin.fileName());
-    }
-    bin.close();
 
-    DeviceBackup backup{bin.fileName(), QString()};
+    DeviceBackup backup{binPath, QString()};
     // The record as the image reader makes it of the same bytes; a memory the reader rejects is
     // kept as bytes only.
     std::array<quint8, eeprom::kBufferSize> image{};

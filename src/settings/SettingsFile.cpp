@@ -4,17 +4,16 @@
 #include "Cp932.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "TextFile.h"
 #include "Toolkit.h"
-#include "Win32Errors.h"
 
 #include <QFile>
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 #include <cerrno>
+
 #include <sys/stat.h>
 
 namespace settingsfile {
@@ -156,42 +155,11 @@ bool sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void setError(FileError &error, int err, const QString &fallback)
-{
-    error.code = Win32CodeFromErrno(err);
-    error.text = Win32ErrorText(error.code);
-    if (error.text.isEmpty())
-        error.text = fallback;
-}
-
 // Copies the file byte for byte; the destination is replaced only by a complete copy.
 bool copyFile(const QString &from, const QString &to, FileError &error)
 {
     const std::optional<QByteArray> bytes = textfile::readBytes(from, &error);
-    if (!bytes)
-        return false;
-    if (QFileInfo(to).isDir()) {
-        setError(error, EISDIR, QStringLiteral("フォルダーが同じ名前で存在します。"));
-        return false;
-    }
-    QSaveFile file(to);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, errno ? errno : EACCES, file.errorString());
-        return false;
-    }
-    errno = 0;
-    if (file.write(*bytes) != bytes->size()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        return false;
-    }
-    return true;
+    return bytes && safefile::replace(to, *bytes, &error);
 }
 
 // A new store holding the record, on the file at path ("" for one kept in memory).
@@ -223,7 +191,7 @@ QString backupPath()
     return WritableFilePath(QStringLiteral("backup.ini"));
 }
 
-ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out)
+ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out, QString *badValue)
 {
     DeviceSettings scratch;
     SetDefaultSettings(scratch, currentModel);
@@ -236,9 +204,17 @@ ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &
     if (!ini.HasSection(sectionName()) && ini.HasContent())
         return ParseResult::NotSettings;
     ini.SetSection(sectionName());
+    const KeyReader reader{ini};
+    QString key;
     try {
-        visitKeys(scratch, KeyReader{ini});
+        visitKeys(scratch, [&reader, &key](const QString &name, auto &field) {
+            key = name;
+            reader(name, field);
+        });
     } catch (const VbError &) {
+        if (badValue)
+            *badValue = QStringLiteral("「") + key + QStringLiteral("」の値「") + ini.GetString(key, QString()) +
+                        QStringLiteral("」を読み取れません。");
         return ParseResult::BadValue;
     }
     if (!model::isKnown(scratch.intModelType))
@@ -252,15 +228,30 @@ QByteArray format(const DeviceSettings &settings)
     return storeOf(settings, QString()).Format();
 }
 
+namespace {
+QString g_lastReadProblem;
+}
+
+QString lastReadProblem()
+{
+    return g_lastReadProblem;
+}
+
 int read(const QString &path, qint16 currentModel, DeviceSettings &out)
 {
-    if (!FileExists(path))
+    g_lastReadProblem.clear();
+    if (!FileExists(path)) {
+        g_lastReadProblem = safefile::systemErrorText(ENOENT);
         return -1;
+    }
     // A file that cannot be read holds nothing we know.
-    const std::optional<QByteArray> bytes = textfile::readBytes(path);
-    if (!bytes)
+    FileError error;
+    const std::optional<QByteArray> bytes = textfile::readBytes(path, &error);
+    if (!bytes) {
+        g_lastReadProblem = reasonText(error);
         return -1;
-    switch (parse(*bytes, currentModel, out)) {
+    }
+    switch (parse(*bytes, currentModel, out, &g_lastReadProblem)) {
     case ParseResult::Read:
         return 0;
     case ParseResult::NotSettings:
@@ -352,10 +343,10 @@ bool writeCopy(const QString &path, const DeviceSettings &settings, QString *rea
                       bad->character + QStringLiteral("があります。");
         return false;
     }
-    Cls_Ini ini = storeOf(settings, path);
-    if (!ini.SaveAtomic()) {
+    FileError error;
+    if (!safefile::createNew(path, format(settings), &error)) {
         if (reason)
-            *reason = reasonText(ini.LastSaveError());
+            *reason = reasonText(error);
         return false;
     }
     return true;

@@ -26,8 +26,10 @@ enum class ParseResult
 };
 
 // The record in a file's bytes (code page 932, or UTF-8 as textfile::decodeLines takes it); keys
-// missing from the file keep their defaults for currentModel. out changes only when Read.
-ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out);
+// missing from the file keep their defaults for currentModel. out changes only when Read. With
+// BadValue, badValue (when given) names the key and the value that could not be read.
+ParseResult parse(const QByteArray &bytes, qint16 currentModel, DeviceSettings &out,
+                  QString *badValue = nullptr);
 // The bytes write() stores for the record.
 QByteArray format(const DeviceSettings &settings);
 
@@ -36,6 +38,10 @@ QByteArray format(const DeviceSettings &settings);
 // converted (no message: the caller says the file could not be opened), or a model code other
 // than A and F type (after a box that says so). out changes only on success.
 int read(const QString &path, qint16 currentModel, DeviceSettings &out);
+// Why the last read() returned -1 without a box of its own, in words for the user (the reason the
+// file could not be read, or the key whose value could not be converted); "" otherwise. The
+// caller's box adds it under its own text.
+QString lastReadProblem();
 
 // Writes the record to path. An existing file is first copied to the backup, asked about unless
 // overwrite is true, and replaced only once the new contents are complete. 0: written. -1: the
@@ -46,8 +52,9 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings);
 // Every key of the file with the text the file holds for it, in the order a saved file holds them.
 QList<std::pair<QString, QString>> keyValues(const DeviceSettings &settings);
 
-// Writes the record to a new file at path, without a question, a backup or a box. False when it
-// was not written, with the reason in reason.
+// Writes the record to a new file at path, without a question, a backup or a box, and syncs it.
+// Anything already at path (a link to nothing included) is left alone and the write fails. False
+// when it was not written, with the reason in reason.
 bool writeCopy(const QString &path, const DeviceSettings &settings, QString *reason = nullptr);
 
 // True when a field that the user edits differs between the two records; always false while the

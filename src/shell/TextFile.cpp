@@ -1,57 +1,15 @@
 #include "TextFile.h"
 
 #include "Cp932.h"
-#include "Win32Errors.h"
+#include "SafeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QUtf8StringView>
 
-#include <algorithm>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace textfile {
-namespace {
-
-void setError(FileError *error, int err, const QString &fallback)
-{
-    if (!error)
-        return;
-    error->code = Win32CodeFromErrno(err);
-    QString text = Win32ErrorText(error->code);
-    if (text.isEmpty())
-        text = QString::fromLocal8Bit(std::strerror(err ? err : EIO));
-    if (text.isEmpty())
-        text = fallback;
-    error->text = text;
-}
-
-// Opening a folder "succeeds" for QFile on Linux; the program treats a folder as no file.
-bool isFolder(const QString &path)
-{
-    return QFileInfo(path).isDir();
-}
-
-} // namespace
 
 std::optional<QByteArray> readBytes(const QString &path, FileError *error)
 {
-    if (isFolder(path)) {
-        setError(error, EISDIR, {});
-        return std::nullopt;
-    }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, errno ? errno : ENOENT, file.errorString());
-        return std::nullopt;
-    }
-    return file.readAll();
+    return safefile::read(path, safefile::kTextFileLimit, error);
 }
 
 QStringList decodeLines(const QByteArray &bytes)
@@ -111,78 +69,17 @@ QByteArray encodeLines(const QStringList &lines)
 
 bool writeLines(const QString &path, const QStringList &lines, FileError *error)
 {
-    if (isFolder(path)) {
-        setError(error, EISDIR, {});
-        return false;
-    }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(error, errno ? errno : EACCES, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = encodeLines(lines);
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        return false;
-    }
-    return true;
+    return safefile::replace(path, encodeLines(lines), error);
 }
 
 bool writeLinesAtomic(const QString &path, const QStringList &lines, FileError *error)
 {
-    if (isFolder(path)) {
-        setError(error, EISDIR, {});
-        return false;
-    }
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, errno ? errno : EACCES, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = encodeLines(lines);
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        return false;
-    }
-    // The rename is only durable once the folder entry is on disk.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    return safefile::replace(path, encodeLines(lines), error);
 }
 
 bool appendLine(const QString &path, const QString &line, FileError *error)
 {
-    if (isFolder(path)) {
-        setError(error, EISDIR, {});
-        return false;
-    }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setError(error, errno ? errno : EACCES, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = cp932::encode(line) + "\r\n";
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        setError(error, errno ? errno : EIO, file.errorString());
-        return false;
-    }
-    return true;
+    return safefile::append(path, cp932::encode(line) + "\r\n", error);
 }
 
 } // namespace textfile

@@ -5,6 +5,7 @@
 #include "Cp932.h"
 #include "Globals.h"
 #include "ScriptedToolkit.h"
+#include "SmallDisk.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
@@ -607,3 +608,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.field); });
 
 #undef FIELD_CASE
+
+// A full disk: the new contents cannot be written, and neither the file nor the backup of the
+// file before it may end up emptied.
+TEST_F(SettingsFileTest, onAFullDiskTheFileAndItsBackupStayAsTheyWere)
+{
+    SmallDisk disk(256 * 1024, folder.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QByteArray site = textfile::encodeLines(kDefaultFTypeFile);
+    const QByteArray earlier = "[設定]\r\n電話番号1=0312345678\r\n";
+    folder.writeBytes(QStringLiteral("site.INI"), site);
+    folder.writeBytes(QStringLiteral("backup.ini"), earlier);
+    disk.fill();
+
+    QString target = file(QStringLiteral("site.INI"));
+    EXPECT_EQ(settingsfile::write(target, true, unusualRecord()), -1);
+    ASSERT_EQ(toolkit.boxes().size(), 1);
+    EXPECT_TRUE(toolkit.boxes().first().text.contains(QStringLiteral("ディスクに十分な空き領域がありません。")))
+        << toolkit.boxes().first().text.toStdString();
+    EXPECT_EQ(bytes(file(QStringLiteral("site.INI"))), site);
+    EXPECT_EQ(bytes(settingsfile::backupPath()), earlier);
+}
+
+struct UnreadableCase
+{
+    const char *name;
+    QByteArray contents; // written as the file; ignored for the special files
+    QString special;     // a path that is no regular file, or "" for the contents
+    QStringList inProblem;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsFileUnreadable : public SettingsFileTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+// The caller's box says the file could not be opened; the reason names what is wrong with it.
+TEST_P(SettingsFileUnreadable, failsWithoutABoxAndSaysWhy)
+{
+    const UnreadableCase &c = GetParam();
+    QString path = c.special;
+    if (path.isEmpty()) {
+        folder.writeBytes(QStringLiteral("bad.INI"), c.contents);
+        path = file(QStringLiteral("bad.INI"));
+    }
+    DeviceSettings record = unusualRecord();
+    EXPECT_EQ(settingsfile::read(path, model::FType, record), -1);
+    EXPECT_TRUE(record == unusualRecord());
+    EXPECT_TRUE(toolkit.boxes().isEmpty());
+    for (const QString &part : c.inProblem)
+        EXPECT_TRUE(settingsfile::lastReadProblem().contains(part)) << settingsfile::lastReadProblem().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileUnreadable,
+    ::testing::Values(
+        UnreadableCase{"notANumber",
+                       "[設定]\r\n通報種別1=1\r\n通報種別2=abc\r\n",
+                       QString(),
+                       {QStringLiteral("通報種別2"), QStringLiteral("abc")}},
+        UnreadableCase{"notABoolean", "[設定]\r\n停電通報=maybe\r\n", QString(), {QStringLiteral("停電通報")}},
+        UnreadableCase{"tooLarge",
+                       "[設定]\r\n" + QByteArray(2 * 1024 * 1024, ';'),
+                       QString(),
+                       {QStringLiteral("大きすぎます"), QStringLiteral("1 MB")}},
+        UnreadableCase{"endlessDevice", {}, QStringLiteral("/dev/zero"), {QStringLiteral("通常のファイルではありません")}}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -220,7 +220,7 @@ TEST(TextFile, aFolderOrAMissingFileIsNoFile)
     EXPECT_FALSE(textfile::readLines(folder.path(), &error).has_value());
     EXPECT_FALSE(textfile::appendLine(folder.path(), QStringLiteral("x"), &error));
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.text, QStringLiteral("アクセスは拒否されました。"));
+    EXPECT_EQ(error.text, QStringLiteral("ファイルではなくフォルダーです。"));
 }
 
 TEST(TextFile, atomicWriteReplacesTheFileWhole)

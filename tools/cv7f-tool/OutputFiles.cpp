@@ -2,20 +2,22 @@
 
 #include "Console.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "SettingsFile.h"
 #include "TextFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 bool WriteBinaryFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // A device or a pipe the user names gets the bytes as `cat` would give them; it is never
+    // replaced by a file.
+    FileError error;
+    if (safefile::replace(path, bytes, &error, safefile::SpecialTarget::WriteInto))
         return true;
     console::err(QStringLiteral("ファイルに書き込めませんでした: ") + QDir::toNativeSeparators(path) +
-                 QStringLiteral("（") + file.errorString() + QStringLiteral("）"));
+                 QStringLiteral("（") + error.text + QStringLiteral("）"));
     return false;
 }
 

@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Replaces the file with the bytes in one step. False after a message.
+// Replaces the file with the bytes in one step, or writes them into the character device or pipe
+// the path names. False after a message; a file that was there is then as it was.
 bool WriteBinaryFile(const QString &path, const QByteArray &bytes);
 
 // True, after a message, when a file exists at the path and may not be overwritten. Commands ask

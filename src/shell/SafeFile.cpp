@@ -1,0 +1,365 @@
+#include "SafeFile.h"
+
+#include "Win32Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safefile {
+namespace {
+
+// Win32 codes of the failures that have no errno of their own.
+constexpr qint32 kBadFileType = 222;  // ERROR_BAD_FILE_TYPE
+constexpr qint32 kFileTooLarge = 223; // ERROR_FILE_TOO_LARGE
+constexpr qint32 kFileExists = 80;    // ERROR_FILE_EXISTS
+
+bool fail(FileError *error, const FileError &what)
+{
+    if (error)
+        *error = what;
+    return false;
+}
+
+bool failErrno(FileError *error, int err)
+{
+    return fail(error, errorOf(err ? err : EIO));
+}
+
+FileError notRegular()
+{
+    return {kBadFileType, QStringLiteral("通常のファイルではありません（デバイスやパイプなど）。")};
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QString::number(bytes / 1024) + QStringLiteral(" KB");
+    return QString::number(bytes) + QStringLiteral(" バイト");
+}
+
+FileError tooLarge(qint64 limit)
+{
+    return {kFileTooLarge,
+            QStringLiteral("ファイルが大きすぎます（読み込めるのは %1 までです）。").arg(sizeText(limit))};
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Writes every byte, going on after a short write and an interrupted call.
+bool writeAll(int fd, QByteArrayView bytes, FileError *error)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failErrno(error, errno);
+        }
+        if (n == 0)
+            return failErrno(error, ENOSPC);
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// fsync, where the file system offers it: its failure means the data is not on disk.
+bool syncFile(int fd, FileError *error)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL || errno == EROFS || errno == ENOTSUP)
+            return true; // a file that cannot be synced (a device, some special file systems)
+        return failErrno(error, errno);
+    }
+    return true;
+}
+
+bool closeChecked(int fd, FileError *error)
+{
+    // close is not retried after EINTR on Linux: the descriptor is gone either way.
+    if (::close(fd) != 0 && errno != EINTR)
+        return failErrno(error, errno);
+    return true;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes into a character device or a pipe the user named, as `cat` would. A pipe without a
+// reader fails at once rather than waiting for one.
+bool writeInto(const QString &path, QByteArrayView bytes, FileError *error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO)
+            return fail(error, {kBadFileType, QStringLiteral("読み手のいないパイプには書き込めません。")});
+        return failErrno(error, errno);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool written = writeAll(fd, bytes, error);
+    return closeChecked(fd, written ? error : nullptr) && written;
+}
+
+// A name for the new file beside the target that nobody else uses.
+QString temporaryName(const QString &target, int attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    const QFileInfo info(target);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".new-") +
+                               QString::number(::getpid()) + QLatin1Char('-') + QString::number(counter++) +
+                               QLatin1Char('-') + QString::number(attempt));
+}
+
+} // namespace
+
+FileError errorOf(int err)
+{
+    return {Win32CodeFromErrno(err), systemErrorText(err)};
+}
+
+QString systemErrorText(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクに十分な空き領域がありません。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("アクセスは拒否されました。");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイル システムには書き込めません。");
+    case ENOENT:
+        return QStringLiteral("指定されたファイルまたはフォルダーが見つかりません。");
+    case EISDIR:
+        return QStringLiteral("ファイルではなくフォルダーです。");
+    case ENOTDIR:
+        return QStringLiteral("パスの途中にフォルダーでないものがあります。");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます。");
+    case EIO:
+        return QStringLiteral("ディスクまたはデバイスの読み書きでエラーが起きました。");
+    case EEXIST:
+        return QStringLiteral("ファイルが存在します。");
+    case ELOOP:
+        return QStringLiteral("シンボリック リンクをたどれません。");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("開いているファイルが多すぎます。");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("ファイルは使用中です。");
+    default:
+        break;
+    }
+    const qint32 code = Win32CodeFromErrno(err);
+    if (code != 1) {
+        const QString text = Win32ErrorText(code);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QStringLiteral("システム エラー（") + QString::fromLocal8Bit(std::strerror(err)) +
+           QStringLiteral("）");
+}
+
+bool isNameTaken(const FileError &error)
+{
+    return error.code == kFileExists;
+}
+
+std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *error)
+{
+    // Non-blocking, so that opening a pipe does not wait for a writer; a regular file ignores it.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failErrno(error, errno);
+        return std::nullopt;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        fail(error, S_ISDIR(st.st_mode) ? errorOf(EISDIR) : (st.st_mode ? notRegular() : errorOf(err)));
+        return std::nullopt;
+    }
+    if (st.st_size > limit) {
+        ::close(fd);
+        fail(error, tooLarge(limit));
+        return std::nullopt;
+    }
+    // The size may change while the file is read: never more than the limit.
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(qMin<qint64>(st.st_size, limit) + 1));
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > limit)
+                break;
+            bytes.resize(qMin<qint64>(have * 2 + 1, limit + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            failErrno(error, err);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    ::close(fd);
+    if (have > limit) {
+        fail(error, tooLarge(limit));
+        return std::nullopt;
+    }
+    bytes.truncate(have);
+    return bytes;
+}
+
+bool replace(const QString &path, QByteArrayView bytes, FileError *error, SpecialTarget special)
+{
+    QString target = path;
+    mode_t mode = 0666;
+    bool keepMode = false;
+    struct stat st
+    {
+    };
+    if (::lstat(nativePath(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link to a file stays a link: the file it points at is replaced.
+            if (::stat(nativePath(path).constData(), &st) != 0) {
+                if (errno == ENOENT)
+                    return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
+                return failErrno(error, errno);
+            }
+            target = QFileInfo(path).canonicalFilePath();
+            if (target.isEmpty())
+                return failErrno(error, ENOENT);
+        }
+        if (S_ISDIR(st.st_mode))
+            return failErrno(error, EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            if (special == SpecialTarget::WriteInto && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+                return writeInto(target, bytes, error);
+            return fail(error, notRegular());
+        }
+        mode = st.st_mode & 07777;
+        keepMode = true;
+    } else if (errno != ENOENT) {
+        return failErrno(error, errno);
+    }
+
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = temporaryName(target, attempt);
+        fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    keepMode ? 0600 : 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            return failErrno(error, errno);
+    }
+    const QByteArray temporaryNative = nativePath(temporary);
+    auto discard = [&](int err) {
+        ::unlink(temporaryNative.constData());
+        return err ? failErrno(error, err) : false;
+    };
+    // The replaced file keeps its permissions; a new one gets what the umask leaves of 0666.
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return discard(err);
+    }
+    if (!writeAll(fd, bytes, error) || !syncFile(fd, error)) {
+        ::close(fd);
+        return discard(0);
+    }
+    if (!closeChecked(fd, error))
+        return discard(0);
+    if (::rename(temporaryNative.constData(), nativePath(target).constData()) != 0)
+        return discard(errno);
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+bool createNew(const QString &path, QByteArrayView bytes, FileError *error)
+{
+    // O_EXCL fails on any name that exists, a link to nothing included: such a link is never
+    // followed to create its target.
+    const QByteArray native = nativePath(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return fail(error, {kFileExists, systemErrorText(EEXIST)});
+        return failErrno(error, errno);
+    }
+    if (!writeAll(fd, bytes, error) || !syncFile(fd, error)) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return false;
+    }
+    if (!closeChecked(fd, error)) {
+        ::unlink(native.constData());
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool append(const QString &path, QByteArrayView bytes, FileError *error)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+        return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO)
+            return fail(error, notRegular());
+        return failErrno(error, errno);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? failErrno(error, EISDIR) : (st.st_mode ? fail(error, notRegular()) : failErrno(error, err));
+    }
+    const off_t before = st.st_size;
+    if (!writeAll(fd, bytes, error)) {
+        // A line cut short would run into the next one: the file goes back to its earlier length.
+        if (::ftruncate(fd, before) != 0) {
+        }
+        ::close(fd);
+        return false;
+    }
+    return closeChecked(fd, error);
+}
+
+} // namespace safefile

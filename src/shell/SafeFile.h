@@ -1,0 +1,55 @@
+// Whole-file reads and writes that either happen or say they did not. A write never leaves a
+// half-written or emptied file behind: a replaced file stays as it was until the new one is
+// complete on disk. Nothing that is not a regular file is replaced, and input is read only from
+// regular files of a bounded size, so a device or a pipe in the place of a file gets a message
+// instead of an endless read.
+#pragma once
+
+#include "TextFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace safefile {
+
+// What a text file the program reads may hold at most. Settings files are a few KB and the
+// largest file the program reads, DEFAULT.CFG, about ten.
+constexpr qint64 kTextFileLimit = 1024 * 1024;
+
+// What a target that is a character device or a pipe gets: a refusal, or the bytes written into
+// it as `cat` would (only where the user named the output, as a command's output file).
+enum class SpecialTarget { Refuse, WriteInto };
+
+// The bytes of the regular file at path, at most limit of them. A folder, a device, a pipe or a
+// larger file is refused with the reason in error; nothing blocks on a pipe without a writer.
+std::optional<QByteArray> read(const QString &path, qint64 limit = kTextFileLimit, FileError *error = nullptr);
+
+// Replaces the file at path with bytes: a new file beside it is written, synced and moved over the
+// old one in one step, and the folder synced. A symbolic link to a file replaces the file it
+// points at; a link to nothing is refused rather than followed to create a file elsewhere.
+bool replace(const QString &path, QByteArrayView bytes, FileError *error = nullptr,
+             SpecialTarget special = SpecialTarget::Refuse);
+
+// Creates the file at path with bytes and syncs it. Fails with code 80 (the file exists) when
+// anything, a link to nothing included, already has the name; a file that could not be completed
+// is removed.
+bool createNew(const QString &path, QByteArrayView bytes, FileError *error = nullptr);
+
+// Appends bytes to the regular file at path, creating it when missing. A write that fails leaves
+// the file at its earlier length.
+bool append(const QString &path, QByteArrayView bytes, FileError *error = nullptr);
+
+// Whether a failed operation reported that the name was taken (createNew's "the file exists").
+bool isNameTaken(const FileError &error);
+
+// The error of a POSIX errno value: its Win32 code and a Japanese text.
+FileError errorOf(int err);
+
+// The Japanese text of a POSIX errno value for messages about files: the common ones in words of
+// their own, the rest as their Win32 text.
+QString systemErrorText(int err);
+
+} // namespace safefile
