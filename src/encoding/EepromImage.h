@@ -94,6 +94,12 @@ qint16 ReadOutsideEEPROMData(EepromView image);
 // its recorded messages here. Empty by default.
 void SetImageErrorHook(std::function<void()> hook);
 
+// Whether an image from a file holds everything the reader follows within its stored length:
+// "" when it does, otherwise what lies outside, in words for the user. A device keeps its
+// strings between the data area and the length; a file cut short, or one whose length field was
+// changed, has offsets that lead into bytes the file never held.
+QString ImageOutsideItsLength(EepromView image, int length);
+
 // The bytes of the terminated string at the offset, up to and including the first byte that
 // holds an end nibble, and at most maxBytes of them; nothing when the offset lies outside the
 // device memory or the memory ends before the string does.

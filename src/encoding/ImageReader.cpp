@@ -219,6 +219,65 @@ std::optional<QByteArray> TerminatedBytesAt(EepromView image, int offset, int ma
     return QByteArray(reinterpret_cast<const char *>(image.data()) + offset, index - offset);
 }
 
+QString ImageOutsideItsLength(EepromView image, int length)
+{
+    // The smallest image a record makes: the fixed part and the end of the caller table.
+    constexpr int kShortest = kDataAreaAt + 2;
+    if (length < kShortest || length > kMaxLength)
+        return QStringLiteral("イメージの長さ（%1 バイト）が %2 から %3 バイトの範囲にありません。")
+            .arg(length)
+            .arg(kShortest)
+            .arg(kMaxLength);
+    const auto word = [&](int index) { return image[static_cast<size_t>(index)] | (image[static_cast<size_t>(index) + 1] << 8); };
+    const auto outside = [&](const FieldName &what, int offset) {
+        return QStringLiteral("%1 のアドレス %2 がイメージの長さ（%3 バイト）の外にあります。")
+            .arg(what.text())
+            .arg(offset)
+            .arg(length);
+    };
+    // A string must start in the data area and end, with its end nibble, before the length.
+    const auto stringInside = [&](int offset, int maxBytes) {
+        if (offset < kDataAreaAt || offset >= length)
+            return false;
+        const std::optional<QByteArray> bytes = TerminatedBytesAt(image, offset, qMin(maxBytes, length - offset));
+        if (!bytes || bytes->isEmpty())
+            return false;
+        const quint8 last = static_cast<quint8>(bytes->back());
+        return (last >> 4) == kEndNibble || (last & 0x0F) == kEndNibble || bytes->size() == maxBytes;
+    };
+    struct Offset
+    {
+        int at;
+        FieldName what;
+    };
+    QList<Offset> offsets{{kSikibetuAt, FieldName{u"識別コード"}}};
+    for (int i = 1; i <= 12; ++i)
+        offsets.append({kMessageAt + 2 * (i - 1), FieldName{u"メッセージ", i}});
+    for (int i = 1; i <= 6; ++i)
+        offsets.append({kCenterAt + 2 * (i - 1), FieldName{u"通報先", i, u"の手順"}});
+    for (const Offset &o : std::as_const(offsets)) {
+        const int offset = word(o.at);
+        if (offset > 0 && !stringInside(offset, kMaxLength))
+            return outside(o.what, offset);
+    }
+    const int table = word(kRecTableAt);
+    if (table == 0)
+        return QString();
+    if (table < kDataAreaAt || table + 1 >= length)
+        return outside(FieldName{u"認証用電話番号の表"}, table);
+    for (int k = 1; k <= 6; ++k) {
+        const FieldName what{u"認証用電話番号", k};
+        if (table + 2 * k > length)
+            return outside(what, table + 2 * (k - 1));
+        const int offset = word(table + 2 * (k - 1));
+        if (offset == 0)
+            break;
+        if (!stringInside(offset, kDialFieldSize))
+            return outside(what, offset);
+    }
+    return QString();
+}
+
 bool ReadEepromImage(EepromView image, DeviceSettings &settings, ImageError *error)
 {
     ImageCursor in(image, error);

@@ -142,17 +142,23 @@ bool breaksLines(const Cls_Ini &ini)
     return false;
 }
 
+QString g_lastWriteProblem;
+
 // Makes the change on the file's contents and saves them; a change that would break a line is not
 // saved (false).
 bool set(const QString &prefsPath, const QString &section, const std::function<void(Cls_Ini &)> &change)
 {
     Cls_Ini ini = openStore(prefsPath, section);
     change(ini);
-    if (breaksLines(ini))
+    if (breaksLines(ini)) {
+        g_lastWriteProblem = QStringLiteral("改行を含む値は保存できません。");
         return false;
+    }
     // The kept reading would also notice the new file; it goes at once all the same.
     forgetReading();
-    return ini.SaveAtomic();
+    const bool saved = ini.SaveAtomic();
+    g_lastWriteProblem = saved ? QString() : ini.LastSaveError().text;
+    return saved;
 }
 
 QString portKey(int n)
@@ -166,6 +172,11 @@ QString fileKey(int n)
 }
 
 } // namespace
+
+QString lastWriteProblem()
+{
+    return g_lastWriteProblem;
+}
 
 bool comAuto(const QString &prefsPath)
 {

@@ -43,6 +43,10 @@ bool saveRecentFiles(const QString &prefsPath, const CStringList &list);
 // path that is not the file's.
 void addRecentFile(CStringList &list, const QString &path);
 
+// Why the last write of a preferences file failed, in words for the user; "" after one that
+// succeeded.
+QString lastWriteProblem();
+
 } // namespace prefs
 
 // The recent-file list of the main window: unsorted, letter case ignored, newest first.

@@ -361,6 +361,28 @@ INSTANTIATE_TEST_SUITE_P(
                         return QStringList{QStringLiteral("decode"), path};
                     },
                     QStringLiteral("ファイル（200 バイト）と合いません")},
+        // A length field that says less than the fixed part, and a file cut short whose length field
+        // was made to match it: the offsets lead past the end of what the file holds.
+        RefusalCase{"lengthFieldShorterThanTheFixedPart",
+                    [](const TestFolder &f) {
+                        const QString path = sampleImage(f);
+                        QByteArray bytes = f.readBytes(QStringLiteral("site.bin"));
+                        bytes[eeprom::kLengthAt] = 16;
+                        bytes[eeprom::kLengthAt + 1] = 0;
+                        f.writeBytes(QStringLiteral("site.bin"), bytes);
+                        return QStringList{QStringLiteral("decode"), path};
+                    },
+                    QStringLiteral("イメージの長さ（16 バイト）")},
+        RefusalCase{"fileCutShortWithItsLengthToMatch",
+                    [](const TestFolder &f) {
+                        const QString path = sampleImage(f);
+                        QByteArray bytes = f.readBytes(QStringLiteral("site.bin")).left(180);
+                        bytes[eeprom::kLengthAt] = 180;
+                        bytes[eeprom::kLengthAt + 1] = 0;
+                        f.writeBytes(QStringLiteral("site.bin"), bytes);
+                        return QStringList{QStringLiteral("decode"), path};
+                    },
+                    QStringLiteral("がイメージの長さ（180 バイト）の外にあります")},
         RefusalCase{"decodeOntoAnExistingFile",
                     [](const TestFolder &f) {
                         keepFile(f);

@@ -82,6 +82,14 @@ int DecodeCommand::execute(const QStringList &args)
         return exitstatus::Failed;
     }
 
+    // The reader follows the offsets wherever they lead; in a file they must stay within the
+    // length the image gives itself, or the settings would come from bytes the file never held.
+    if (const QString outside = ImageOutsideItsLength(image, length); !outside.isEmpty()) {
+        console::err(QStringLiteral("メモリイメージが壊れています: ") + path + QStringLiteral("（") + outside +
+                     QStringLiteral("）"));
+        return exitstatus::Failed;
+    }
+
     G_ModelType = modelType;
     SetDefaultSettings(G_Settings);
     // A failure is reported by the reader itself.

@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "PortAccess.h"
 #include "PortAssignment.h"
+#include "Preferences.h"
 #include "ProgramFolder.h"
 
 #include <QFileInfo>
@@ -45,10 +46,10 @@ int listPorts()
             const comm::DeviceKind kind = backend.deviceKind(port.path);
             if (kind == comm::DeviceKind::Serial) {
                 present = QStringLiteral("あり");
-                const QString group = backend.accessDenial(port.path);
-                access = group.isEmpty() ? QStringLiteral("可") : QStringLiteral("権限なし（%1）").arg(group);
-                if (!group.isEmpty())
-                    remedies << ports::permissionLine({port.path}, group, ports::currentUser());
+                const std::optional<comm::AccessDenial> denial = backend.accessDenial(port.path);
+                access = denial ? ports::denialText(*denial) : QStringLiteral("可");
+                if (denial)
+                    remedies << ports::denialLine({port.path}, *denial, ports::currentUser());
                 if (const comm::SerialDeviceInfo *device = ports::findDevice(port.path, state.devices))
                     details = ports::deviceDetails(*device);
             } else if (kind == comm::DeviceKind::Missing) {
@@ -132,7 +133,7 @@ int PortsCommand::execute(const QStringList &args)
     }
     if (!ports::storeAssignment(GetPrefsPath(), port, device)) {
         console::err(QStringLiteral("ポート割当を保存できませんでした。") + QStringLiteral("\r\n") +
-                     GetPrefsPath());
+                     GetPrefsPath() + QStringLiteral("\r\n") + prefs::lastWriteProblem());
         return exitstatus::Failed;
     }
     const ports::PortDevice now = ports::resolve(ports::currentState(GetPrefsPath()))[port];

@@ -11,8 +11,11 @@ std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
 {
     DeviceSettings record;
     if (settingsfile::read(path, G_ModelType, record) != 0) {
-        MsgBox(path + QStringLiteral("は開けませんでした"), QStringLiteral("CV7F設定"), MsgButtons::Ok,
-               MsgIcon::Exclamation);
+        // The window's words, and under them why: a value that cannot be read, or no file at all.
+        QString text = path + QStringLiteral("は開けませんでした");
+        if (const QString problem = settingsfile::lastReadProblem(); !problem.isEmpty())
+            text += QStringLiteral("\r\n") + problem;
+        MsgBox(text, QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
         return std::nullopt;
     }
     G_ModelType = record.intModelType;
