@@ -156,10 +156,10 @@ std::unique_ptr<SerialLine> MemorySerialBackend::open(const QString &path, qint3
     return std::make_unique<MemoryLine>(device, *this);
 }
 
-QString MemorySerialBackend::accessDenial(const QString &path)
+std::optional<AccessDenial> MemorySerialBackend::accessDenial(const QString &path)
 {
     const std::shared_ptr<MemoryDevice> device = m_devices.value(path);
-    return device ? device->m_deniedGroup : QString();
+    return device ? device->m_denial : std::nullopt;
 }
 
 void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int ms)

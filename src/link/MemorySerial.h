@@ -34,7 +34,13 @@ public:
     // The device belongs to the group and this user is not in it: opens fail with access denied.
     void denyAccess(const QString &group)
     {
-        m_deniedGroup = group;
+        m_denial = AccessDenial{group, QString()};
+        openError = 5;
+    }
+    // Only the owner may open the device (crw------- root): no group would help.
+    void denyAccessToAllBut(const QString &owner)
+    {
+        m_denial = AccessDenial{QString(), owner};
         openError = 5;
     }
 
@@ -59,7 +65,7 @@ private:
     bool m_newInput = false; // delivered since the last wait
     QByteArray m_written;
     bool m_hungUp = false;
-    QString m_deniedGroup;
+    std::optional<AccessDenial> m_denial;
     qint32 m_failure = 0;
     bool m_open = false;
     int m_opens = 0;
@@ -92,7 +98,7 @@ public:
     void waitForInput(std::span<SerialLine *const> lines, int ms) override;
     qint64 clockMs() override { return m_clockMs; }
     QList<SerialDeviceInfo> devices() override { return deviceList; }
-    QString accessDenial(const QString &path) override;
+    std::optional<AccessDenial> accessDenial(const QString &path) override;
 
 private:
     friend class MemoryLine;

@@ -1,6 +1,5 @@
 #include "PortAccess.h"
 
-#include "SerialBackend.h"
 #include "mdlComm.h"
 
 #include <QList>
@@ -20,6 +19,25 @@ QString permissionLine(const QStringList &devices, const QString &group, const Q
            QStringLiteral("）、ログインし直して下さい。");
 }
 
+QString ownerOnlyLine(const QStringList &devices, const QString &owner)
+{
+    return devices.join(QStringLiteral("、")) + QStringLiteral(" を開く権限がありません。開けるのは ") +
+           owner + QStringLiteral(" だけで、グループに追加しても使えるようにはなりません。") +
+           QStringLiteral("管理者に機器の権限を変えてもらう（udev の規則）か、別の機器を使って下さい。");
+}
+
+QString denialLine(const QStringList &devices, const comm::AccessDenial &denial, const QString &user)
+{
+    return denial.group.isEmpty() ? ownerOnlyLine(devices, denial.owner)
+                                  : permissionLine(devices, denial.group, user);
+}
+
+QString denialText(const comm::AccessDenial &denial)
+{
+    return denial.group.isEmpty() ? QStringLiteral("権限なし（%1 のみ）").arg(denial.owner)
+                                  : QStringLiteral("権限なし（%1）").arg(denial.group);
+}
+
 QString currentUser()
 {
     if (const passwd *entry = ::getpwuid(::geteuid()))
@@ -29,45 +47,51 @@ QString currentUser()
 
 namespace {
 
-// The group that keeps this user from COMn's device, or "".
-QString deniedGroup(qint16 port, QString *device)
+std::optional<comm::AccessDenial> denialOf(const QString &device)
 {
-    const QString path = CommDevicePath(port);
     comm::SerialBackend &backend = comm::serialBackend();
-    if (path.isEmpty() || !backend.exists(path))
-        return {};
-    *device = path;
-    return backend.accessDenial(path);
+    if (device.isEmpty() || !backend.exists(device))
+        return std::nullopt;
+    return backend.accessDenial(device);
 }
 
 } // namespace
 
 QString portPermissionLine(qint16 port)
 {
-    QString device;
-    const QString group = deniedGroup(port, &device);
-    return group.isEmpty() ? QString() : permissionLine({device}, group, currentUser());
+    const QString device = CommDevicePath(port);
+    const std::optional<comm::AccessDenial> denial = denialOf(device);
+    return denial ? denialLine({device}, *denial, currentUser()) : QString();
+}
+
+QString permissionLines(const QStringList &devices)
+{
+    // Devices by what refuses them (a group, or an owner alone), in the order given.
+    QList<QPair<QString, QPair<comm::AccessDenial, QStringList>>> reasons;
+    for (const QString &device : devices) {
+        const std::optional<comm::AccessDenial> denial = denialOf(device);
+        if (!denial)
+            continue;
+        const QString key = denial->group.isEmpty() ? QStringLiteral("u:") + denial->owner
+                                                    : QStringLiteral("g:") + denial->group;
+        auto it = std::find_if(reasons.begin(), reasons.end(), [&](const auto &r) { return r.first == key; });
+        if (it == reasons.end())
+            reasons.append({key, {*denial, {device}}});
+        else if (!it->second.second.contains(device))
+            it->second.second.append(device);
+    }
+    QStringList lines;
+    for (const auto &reason : reasons)
+        lines << denialLine(reason.second.second, reason.second.first, currentUser());
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString allPortsPermissionLines()
 {
-    // Devices by group, in the order of the ports.
-    QList<QPair<QString, QStringList>> groups;
-    for (qint16 port = 1; port <= comm::kLastPort; ++port) {
-        QString device;
-        const QString group = deniedGroup(port, &device);
-        if (group.isEmpty())
-            continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == group; });
-        if (it == groups.end())
-            groups.append({group, {device}});
-        else if (!it->second.contains(device))
-            it->second.append(device);
-    }
-    QStringList lines;
-    for (const auto &[group, devices] : groups)
-        lines << permissionLine(devices, group, currentUser());
-    return lines.join(QStringLiteral("\r\n"));
+    QStringList devices;
+    for (qint16 port = 1; port <= comm::kLastPort; ++port)
+        devices << CommDevicePath(port);
+    return permissionLines(devices);
 }
 
 QString withRemedy(const QString &message, const QString &remedy)

@@ -91,6 +91,13 @@ enum class DeviceKind
     Other        // a socket
 };
 
+// Why this user may not open a device that exists.
+struct AccessDenial
+{
+    QString group; // the owning group, when its members may read and write the device: joining it helps
+    QString owner; // otherwise the owning user, who alone may open it (root for most system ports)
+};
+
 class SerialBackend
 {
 public:
@@ -114,10 +121,10 @@ public:
     virtual qint64 clockMs() = 0;
     // The serial devices present, in a stable order.
     virtual QList<SerialDeviceInfo> devices() = 0;
-    // The group that owns the device when the device exists, its group may read and write it,
-    // and this user may not (the remedy is membership of that group); "" otherwise, also for a
-    // device that is merely in use.
-    virtual QString accessDenial(const QString &path) = 0;
+    // Why this user has no right to open the device for reading and writing, judged with the
+    // effective ids as an open would be; nothing when the device is missing or may be opened (a
+    // device merely in use included).
+    virtual std::optional<AccessDenial> accessDenial(const QString &path) = 0;
 };
 
 // The backend in use: the system's ports unless another has been installed.

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -456,22 +457,27 @@ public:
 
     // Qt reports a port locked by another program with the same error as a device this user
     // may not open; only the device file's own rights tell the two apart.
-    QString accessDenial(const QString &path) override
+    std::optional<AccessDenial> accessDenial(const QString &path) override
     {
         const QByteArray native = QFile::encodeName(path);
         struct stat status
         {
         };
         if (::stat(native.constData(), &status) != 0)
-            return {};
-        if (::access(native.constData(), R_OK | W_OK) == 0 || errno != EACCES)
-            return {};
+            return std::nullopt;
+        // The effective ids decide an open, not the real ones access(2) would use.
+        if (::faccessat(AT_FDCWD, native.constData(), R_OK | W_OK, AT_EACCESS) == 0 || errno != EACCES)
+            return std::nullopt;
+        AccessDenial denial;
         // Only a device its group may read and write is opened by joining the group.
-        if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-            return {};
-        if (const group *owner = ::getgrgid(status.st_gid))
-            return QString::fromLocal8Bit(owner->gr_name);
-        return QString::number(status.st_gid);
+        if ((status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+            const group *owner = ::getgrgid(status.st_gid);
+            denial.group = owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid);
+        } else {
+            const passwd *owner = ::getpwuid(status.st_uid);
+            denial.owner = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(status.st_uid);
+        }
+        return denial;
     }
 
 private:

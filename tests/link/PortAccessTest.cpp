@@ -11,7 +11,15 @@
 #include "TransferEngine.h"
 #include "mdlComm.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +88,86 @@ TEST_F(PortAccessTest, aFixedPortThatIsForbiddenAddsTheRemedyToTheMessage)
     EXPECT_EQ(kit.boxes()[0].text, kFixedPort + QStringLiteral("\r\n") + line({kCom3}));
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("ポートオープンエラー"));
 }
+
+TEST_F(PortAccessTest, aDeviceOnlyItsOwnerMayOpenSaysWhoMayInsteadOfAGroup)
+{
+    backend.device(kCom3).denyAccessToAllBut(QStringLiteral("root"));
+    EXPECT_EQ(transfer(false), -99);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    const QString text = kit.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(kFixedPort + QStringLiteral("\r\n") + kCom3)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("開けるのは root だけ"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("usermod"))) << text.toStdString();
+}
+
+// The system's check, run in a child whose effective ids are those of nobody while its real ids
+// stay root's: an open is decided by the effective ids, so must the check be.
+struct NodeCase
+{
+    const char *name;
+    mode_t mode;
+    bool dialoutGroup;    // owned by group dialout (when the system has one), else by root
+    const char *expected; // "" for may open, "g" for the owning group, "u:root" for the owner alone
+};
+
+class SystemAccessCheck : public ::testing::TestWithParam<NodeCase>
+{
+};
+
+TEST_P(SystemAccessCheck, judgesWithTheEffectiveIds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node and changing ids needs root";
+    const NodeCase &c = GetParam();
+    TestFolder folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString node = folder.filePath(QStringLiteral("ttyS9"));
+    const QByteArray native = QFile::encodeName(node);
+    // The first built-in serial port's numbers: a terminal device.
+    ASSERT_EQ(::mknod(native.constData(), S_IFCHR | c.mode, ::makedev(4, 64)), 0);
+    ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+    const group *dialout = c.dialoutGroup ? ::getgrnam("dialout") : nullptr;
+    const gid_t gid = dialout ? dialout->gr_gid : 0;
+    ASSERT_EQ(::chown(native.constData(), 0, gid), 0);
+    const QString groupName = QString::fromLocal8Bit(::getgrgid(gid)->gr_name);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QByteArray answer = "?";
+        if (::setgroups(0, nullptr) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {
+            const std::optional<comm::AccessDenial> denial = comm::serialBackend().accessDenial(node);
+            answer = !denial                   ? QByteArray()
+                     : denial->group.isEmpty() ? "u:" + denial->owner.toUtf8()
+                                               : "g:" + denial->group.toUtf8();
+        }
+        (void)!::write(pipeEnds[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    const QByteArray expected =
+        QByteArray(c.expected) == "g" ? "g:" + groupName.toUtf8() : QByteArray(c.expected);
+    EXPECT_EQ(answer, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SystemAccessCheck,
+                         ::testing::Values(NodeCase{"rootOnly", 0600, false, "u:root"},
+                                           NodeCase{"rootOnlyInADialoutGroup", 0600, true, "u:root"},
+                                           NodeCase{"groupMayUseIt", 0660, true, "g"},
+                                           NodeCase{"groupMayOnlyRead", 0640, true, "u:root"},
+                                           NodeCase{"everyoneMayUseIt", 0666, false, ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PortAccessTest, aFixedPortThatIsBusyKeepsTheMessageAsItIs)
 {

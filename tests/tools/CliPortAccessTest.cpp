@@ -115,4 +115,38 @@ TEST(CliPortAccess, aUserWithoutTheRightToThePortIsToldTheRemedy)
     EXPECT_FALSE(owner.err.contains(QStringLiteral("権限"))) << owner.err.toStdString();
 }
 
+TEST(CliPortAccess, aDeviceOnlyRootMayOpenIsListedAsForbiddenWithWhoMayOpenIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the tool as another user (nobody) needs root";
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+
+    TestFolder folder;
+    PrepareProgramFolder(folder);
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    const QString device = QFileInfo(sim.linkPath()).canonicalFilePath();
+    // As /dev/ttyS0 is on many systems: crw------- root root.
+    ASSERT_EQ(::chown(QFile::encodeName(device).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(device).constData(), 0600), 0);
+    MapPorts({{2, device}});
+    openToEveryone(folder);
+
+    const ToolResult listed = runAsNobody(folder, {QStringLiteral("ports")});
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+    const QStringList lines = listed.outLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[2],
+              QStringLiteral("COM2\t") + device + QStringLiteral("\t割当\tあり\t権限なし（root のみ）\t"));
+    EXPECT_TRUE(lines.contains(ports::ownerOnlyLine({device}, QStringLiteral("root"))))
+        << listed.out.toStdString();
+    EXPECT_FALSE(listed.out.contains(QStringLiteral("usermod"))) << listed.out.toStdString();
+
+    // Root may open it: the same list says so.
+    const ToolResult asRoot = RunTool(folder, {QStringLiteral("ports")});
+    ASSERT_GE(asRoot.outLines().size(), 3);
+    EXPECT_EQ(asRoot.outLines()[2], QStringLiteral("COM2\t") + device + QStringLiteral("\t割当\tあり\t可\t"));
+}
+
 } // namespace
