@@ -57,6 +57,18 @@ void write(int fd, const QByteArray &bytes)
     }
 }
 
+// The progress line on the terminal: drawn at the start of the line and cleared to its end (the
+// new text may be shorter than the old), and erased before anything else is written there.
+void drawProgress()
+{
+    write(STDERR_FILENO, (QStringLiteral("\r") + g_lastProgress + QStringLiteral("\x1b[K")).toUtf8());
+}
+
+void eraseProgress()
+{
+    write(STDERR_FILENO, QByteArrayLiteral("\r\x1b[K"));
+}
+
 } // namespace
 
 QString withLf(const QString &text)
@@ -69,12 +81,18 @@ QString withLf(const QString &text)
 
 void out(const QString &text)
 {
-    endProgress();
     if (g_capture) {
         g_capture->out += withLf(text) + QLatin1Char('\n');
         return;
     }
+    // Output that goes elsewhere leaves the progress line alone; on the same terminal the line
+    // steps aside and is drawn again below.
+    const bool sharesTerminal = g_progressOpen && ::isatty(STDOUT_FILENO);
+    if (sharesTerminal)
+        eraseProgress();
     write(STDOUT_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    if (sharesTerminal && g_progressOpen)
+        drawProgress();
 }
 
 void outBytes(const QByteArray &bytes)
@@ -84,12 +102,16 @@ void outBytes(const QByteArray &bytes)
 
 void err(const QString &text)
 {
-    endProgress();
     if (g_capture) {
         g_capture->err += withLf(text) + QLatin1Char('\n');
         return;
     }
+    const bool open = g_progressOpen;
+    if (open)
+        eraseProgress();
     write(STDERR_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    if (open && g_progressOpen)
+        drawProgress();
 }
 
 void progress(const QString &text)
@@ -97,11 +119,15 @@ void progress(const QString &text)
     if (text == g_lastProgress)
         return;
     g_lastProgress = text;
+    if (g_capture) {
+        g_capture->err += text + QLatin1Char('\n');
+        return;
+    }
     if (::isatty(STDERR_FILENO)) {
-        // Clear to the end of the line: the new text may be shorter than the old.
-        write(STDERR_FILENO, (QStringLiteral("\r") + text + QStringLiteral("\x1b[K")).toUtf8());
+        drawProgress();
         g_progressOpen = true;
     } else {
+        // A file or a pipe gets plain lines, one per step, without a control character.
         write(STDERR_FILENO, (text + QLatin1Char('\n')).toUtf8());
     }
 }
@@ -109,11 +135,12 @@ void progress(const QString &text)
 void endProgress()
 {
     if (g_progressOpen) {
-        write(STDERR_FILENO, QByteArrayLiteral("\n"));
+        // The messages that follow say how the transfer ended; the percentage has had its say.
+        eraseProgress();
         g_progressOpen = false;
-        // The line is gone from view: the next progress is drawn even when it has not changed.
-        g_lastProgress.clear();
     }
+    // The next transfer starts its progress afresh, even at the same percentage.
+    g_lastProgress.clear();
 }
 
 Capture::Capture()

@@ -1,6 +1,8 @@
 // Standard output and standard error of cv7f-tool. Text goes out in UTF-8 with LF line ends (the
-// CR LF of the texts the program shares with its windows becomes LF). The progress line of a
-// transfer lives on standard error; any other output first ends it, so the two never share a line.
+// CR LF of the texts the program shares with its windows becomes LF). The progress of a transfer
+// lives on standard error: on a terminal one line at the bottom, updated in place, which other
+// output on that terminal passes above; into a file or a pipe plain lines without control
+// characters.
 #pragma once
 
 #include <QByteArray>
@@ -18,7 +20,7 @@ void err(const QString &text);
 // Shows the progress text: rewritten in place when standard error is a terminal, otherwise
 // written as a line of its own whenever it changes.
 void progress(const QString &text);
-// Ends a progress line left open on the terminal.
+// Ends the progress: a line left on the terminal is erased.
 void endProgress();
 
 // CR LF and lone CRs become LF.

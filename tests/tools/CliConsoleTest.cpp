@@ -1,0 +1,214 @@
+// What cv7f-tool's console shows: the progress of a transfer on a terminal (through a
+// pseudo-terminal made by script(1)) and into a pipe, and the message boxes it shares with the
+// windows worded for a console, the port remedy said once.
+#include "CliTestSupport.h"
+#include "CliToolkit.h"
+#include "ComuniStatus.h"
+#include "Console.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "MadeUpAdapters.h"
+#include "MemorySerial.h"
+#include "PortAccess.h"
+#include "Preferences.h"
+#include "ProgramFolder.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+#include "Tool.h"
+#include "ToolStartup.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The lines a terminal shows for the bytes written to it: CR goes back to the line's start,
+// ESC [ K clears to its end, LF starts a new line.
+QStringList screenOf(const QString &bytes)
+{
+    QStringList screen;
+    QString line;
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.mid(i, 3) == QStringLiteral("\x1b[K")) {
+            line.truncate(column);
+            i += 2;
+        } else if (bytes.at(i) == QLatin1Char('\r')) {
+            column = 0;
+        } else if (bytes.at(i) == QLatin1Char('\n')) {
+            screen << line;
+            line.clear();
+            column = 0;
+        } else {
+            line = line.left(column) + bytes.at(i) + line.mid(column + 1);
+            ++column;
+        }
+    }
+    if (!line.isEmpty())
+        screen << line;
+    return screen;
+}
+
+QString shellQuoted(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+class CliConsole : public ::testing::Test
+{
+protected:
+    void SetUp() override { PrepareProgramFolder(folder); }
+
+    TestFolder folder;
+};
+
+TEST_F(CliConsole, onATerminalTheProgressIsOneLineUpdatedInPlace)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{3, sim.linkPath()}});
+    const QString settings =
+        WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    QStringList command{BuildBinDir() + QStringLiteral("/cv7f-tool"),
+                        QStringLiteral("--program-folder"),
+                        folder.path(),
+                        QStringLiteral("send"),
+                        settings,
+                        QStringLiteral("--port"),
+                        QStringLiteral("3")};
+    for (QString &word : command)
+        word = shellQuoted(word);
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"),
+                   {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    ASSERT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
+    const QString bytes = QString::fromUtf8(terminal.readAllStandardOutput());
+
+    // Drawn in place, step after step...
+    EXPECT_TRUE(bytes.contains(QStringLiteral("\r転送中 100%\x1b[K"))) << bytes.toStdString();
+    // ...the steps of the transfer log pass above it, each once and in order, and at the end it
+    // is gone: no percentage is left standing on the screen.
+    const QStringList screen = screenOf(bytes);
+    const QStringList steps = textfile::readLines(TransferLogPath()).value_or(QStringList());
+    ASSERT_GT(steps.size(), 10);
+    QStringList stepsShown;
+    for (const QString &line : screen) {
+        if (steps.contains(line))
+            stepsShown << line;
+    }
+    EXPECT_EQ(stepsShown, steps);
+    for (const QString &line : screen)
+        EXPECT_FALSE(line.contains(QStringLiteral("転送中"))) << line.toStdString();
+    EXPECT_TRUE(screen.contains(QStringLiteral("設定内容の転送が終了しました。")));
+}
+
+TEST_F(CliConsole, intoAPipeTheProgressIsPlainLinesWithoutControlCharacters)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{3, sim.linkPath()}});
+    const QString settings =
+        WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    const ToolResult r =
+        RunTool(folder, {QStringLiteral("send"), settings, QStringLiteral("--port"), QStringLiteral("3")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (const QString &text : {r.out, r.err}) {
+        for (QChar c : text)
+            EXPECT_TRUE(c == QLatin1Char('\n') || c.unicode() >= 0x20)
+                << "control character " << int(c.unicode());
+    }
+    int last = -1;
+    int shown = 0;
+    for (const QString &line : r.err.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("転送中 ")))
+            continue;
+        const int percent = line.mid(4).chopped(1).toInt();
+        EXPECT_GT(percent, last) << line.toStdString();
+        last = percent;
+        ++shown;
+    }
+    EXPECT_GT(shown, 2);
+    EXPECT_EQ(last, 100);
+}
+
+struct WordingCase
+{
+    const char *name;
+    QString window;
+    QString console;
+};
+
+void PrintTo(const WordingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConsoleWording : public ::testing::TestWithParam<WordingCase>
+{
+};
+
+TEST_P(ConsoleWording, asksForNoClick)
+{
+    const QString worded = CliToolkit::consoleWording(GetParam().window);
+    EXPECT_EQ(worded, GetParam().console);
+    EXPECT_FALSE(worded.contains(QStringLiteral("[OK]")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ConsoleWording,
+    ::testing::Values(
+        WordingCase{"FailedTransfer",
+                    QStringLiteral("設定内容の転送に失敗しました。\r\n[OK]"
+                                   "ボタンをクリックしてから再び転送処理を行ってください。"),
+                    QStringLiteral("設定内容の転送に失敗しました。\r\nもう一度転送して下さい。")},
+        WordingCase{"ValidationReport",
+                    QStringLiteral("以下の内容に誤りがあります\r\n\r\n定期通報の時間：1～99時間の範囲で入力し"
+                                   "てください。\r\n\r\n"
+                                   "[OK]ボタンを選択して、設定内容を修正して下さい。"),
+                    QStringLiteral("以下の内容に誤りがあります\r\n\r\n定期通報の時間：1～99時間の範囲で入力し"
+                                   "てください。\r\n\r\n"
+                                   "設定ファイルを修正して下さい。")},
+        WordingCase{"NothingToClick", QStringLiteral("通信ケーブルを接続して下さい。"),
+                    QStringLiteral("通信ケーブルを接続して下さい。")}));
+
+// A port this user may not open: the port error and the transfer's message both carry the
+// remedy; the console says it once.
+TEST(CliConsoleRemedy, aPortThisUserMayNotOpenGetsItsRemedyOnce)
+{
+    TestFolder folder;
+    SetProgramBaseName(QString::fromLatin1(kSharedProgramName));
+    folder.installDataFiles();
+    comm::MemorySerialBackend backend;
+    backend.deviceList.append(cdc());
+    backend.device(cdc().path);
+    backend.device(kCdcById);
+    backend.device(kCdcById).denyAccess(QStringLiteral("dialout"));
+    ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{3, kCdcById}}));
+    const QString settings =
+        WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    CliToolkit kit;
+    setToolkit(&kit);
+    console::Capture capture;
+    const int status =
+        RunTool(QStringList{QStringLiteral("cv7f-tool"), QStringLiteral("--program-folder"), folder.path(),
+                            QStringLiteral("send"), settings, QStringLiteral("--port"), QStringLiteral("3")});
+    setToolkit(nullptr);
+
+    EXPECT_EQ(status, 1);
+    const QString remedy = ports::portPermissionLine(3);
+    ASSERT_FALSE(remedy.isEmpty());
+    EXPECT_EQ(capture.err.count(remedy), 1) << capture.err.toStdString();
+    EXPECT_TRUE(capture.err.contains(QStringLiteral("ポートオープンエラー: 選択されているポートは使用中")))
+        << capture.err.toStdString();
+}
+
+} // namespace
