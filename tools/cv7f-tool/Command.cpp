@@ -45,6 +45,12 @@ QString Command::helpText() const
 std::optional<int> Command::begin(QCommandLineParser &parser, const QStringList &args,
                                   int positionalCount) const
 {
+    return begin(parser, args, positionalCount, positionalCount);
+}
+
+std::optional<int> Command::begin(QCommandLineParser &parser, const QStringList &args, int fewest,
+                                  int most) const
+{
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
@@ -62,11 +68,11 @@ std::optional<int> Command::begin(QCommandLineParser &parser, const QStringList 
         return exitstatus::Done;
     }
     const qsizetype given = parser.positionalArguments().size();
-    if (given < positionalCount)
+    if (given < fewest)
         return usageError(QStringLiteral("引数が足りません。"));
-    if (given > positionalCount)
+    if (given > most)
         return usageError(QStringLiteral("余分な引数があります: ") +
-                          parser.positionalArguments().mid(positionalCount).join(QLatin1Char(' ')));
+                          parser.positionalArguments().mid(most).join(QLatin1Char(' ')));
     if (!StartTool())
         return exitstatus::Failed;
     return std::nullopt;

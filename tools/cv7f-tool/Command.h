@@ -37,6 +37,8 @@ protected:
     // here: 0 after the help, 3 after a usage error (anything but exactly positionalCount
     // positional arguments), 1 when the start failed. Nothing when the command goes on.
     std::optional<int> begin(QCommandLineParser &parser, const QStringList &args, int positionalCount) const;
+    // The same for a command that takes from fewest to most positional arguments.
+    std::optional<int> begin(QCommandLineParser &parser, const QStringList &args, int fewest, int most) const;
 
     // A usage error: the message and the usage line on standard error. Returns the status 3.
     int usageError(const QString &message) const;

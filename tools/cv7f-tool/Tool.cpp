@@ -5,6 +5,7 @@
 #include "DumpCommand.h"
 #include "ExitStatus.h"
 #include "ImageCommand.h"
+#include "LogCommand.h"
 #include "MonitorCommand.h"
 #include "PortsCommand.h"
 #include "ProgramFolder.h"
@@ -38,6 +39,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<DecodeCommand>());
     commands.push_back(std::make_unique<MonitorCommand>());
     commands.push_back(std::make_unique<PortsCommand>());
+    commands.push_back(std::make_unique<LogCommand>());
     return commands;
 }
 
