@@ -654,7 +654,9 @@ class SessionEnd : public WizardTest, public ::testing::WithParamInterface<int>
 
 TEST_P(SessionEnd, duringAWrite_cancelsItAndEndsTheProgramOnlyOnceTheTransferHasSaidSo)
 {
-    SimProcess sim({QStringLiteral("--auto-on")});
+    // At the line's real speed the signal is taken in the wait for the next reply; an unpaced
+    // device could answer every block before the window's events run.
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
     useSimulator(sim, false);
     G_Settings = SiteSettings();
     frmSendData21 &w = openWizard(false);
