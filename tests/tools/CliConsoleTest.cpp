@@ -17,7 +17,10 @@
 #include "Tool.h"
 #include "ToolStartup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,105 @@ TEST(CliConsoleRemedy, aPortThisUserMayNotOpenGetsItsRemedyOnce)
     EXPECT_EQ(capture.err.count(remedy), 1) << capture.err.toStdString();
     EXPECT_TRUE(capture.err.contains(QStringLiteral("ポートオープンエラー: 選択されているポートは使用中")))
         << capture.err.toStdString();
+}
+
+// The logs are code page 932 with CR LF for the windows; log prints them for a terminal.
+struct LogCase
+{
+    const char *name;
+    QStringList arguments;
+    int status;
+    QString out;
+};
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LogCommandRun : public CliConsole, public ::testing::WithParamInterface<LogCase>
+{
+};
+
+TEST_P(LogCommandRun, printsTheLogInUtf8WithLfAndLeavesTheFileAsItIs)
+{
+    const QStringList systemLog{QStringLiteral("2026/12/15 09:00:00 ｿｳｺ 起動"),
+                                QStringLiteral("!A7 通話中ON"), QStringLiteral("エラー：接続断")};
+    const QStringList transferLog{QStringLiteral("日時：2026/12/15 09:05"), QStringLiteral("結果：成功")};
+    ASSERT_TRUE(textfile::writeLines(folder.filePath(QStringLiteral("SYSTEM.LOG")), systemLog));
+    ASSERT_TRUE(textfile::writeLines(folder.filePath(QStringLiteral("転送LOG.TXT")), transferLog));
+    const QByteArray before = textfile::encodeLines(systemLog);
+
+    const LogCase &c = GetParam();
+    const ToolResult r = RunTool(folder, QStringList{QStringLiteral("log")} + c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(textfile::readBytes(folder.filePath(QStringLiteral("SYSTEM.LOG"))).value_or(QByteArray()),
+              before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LogCommandRun,
+    ::testing::Values(LogCase{"SystemByDefault",
+                              {},
+                              0,
+                              QStringLiteral("2026/12/15 09:00:00 ｿｳｺ 起動\n!A7 通話中ON\nエラー：接続断\n")},
+                      LogCase{"LastLines",
+                              {QStringLiteral("system"), QStringLiteral("-n"), QStringLiteral("2")},
+                              0,
+                              QStringLiteral("!A7 通話中ON\nエラー：接続断\n")},
+                      LogCase{"MoreLinesThanTheLogHas",
+                              {QStringLiteral("-n"), QStringLiteral("9")},
+                              0,
+                              QStringLiteral("2026/12/15 09:00:00 ｿｳｺ 起動\n!A7 通話中ON\nエラー：接続断\n")},
+                      LogCase{"NoLines", {QStringLiteral("-n"), QStringLiteral("0")}, 0, QString()},
+                      LogCase{"TransferLog",
+                              {QStringLiteral("transfer")},
+                              0,
+                              QStringLiteral("日時：2026/12/15 09:05\n結果：成功\n")},
+                      LogCase{"UnknownLog", {QStringLiteral("monitor")}, 3, QString()},
+                      LogCase{"NegativeCount", {QStringLiteral("-n"), QStringLiteral("-1")}, 3, QString()}));
+
+TEST_F(CliConsole, logOfAFileThatIsNoRegularFileIsRefused)
+{
+    const ToolResult missing = RunTool(folder, {QStringLiteral("log")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("ログファイルはまだありません")))
+        << missing.err.toStdString();
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("SYSTEM.LOG")));
+    const ToolResult folderLog = RunTool(folder, {QStringLiteral("log")});
+    EXPECT_EQ(folderLog.status, 1);
+    EXPECT_TRUE(folderLog.out.isEmpty());
+    EXPECT_TRUE(folderLog.err.contains(QStringLiteral("ログファイルを読めませんでした")))
+        << folderLog.err.toStdString();
+}
+
+// The manual page keeps up with the program: every command the help lists has its entry.
+TEST_F(CliConsole, everyCommandOfTheHelpHasItsEntryInTheManualPage)
+{
+    QFile page(QStringLiteral(CV7F_SOURCE_DIR "/packaging/man/cv7f-tool.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+
+    const ToolResult help = RunTool(folder, {QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    const QStringList lines = help.outLines();
+    const qsizetype start = lines.indexOf(QStringLiteral("コマンド:"));
+    ASSERT_GE(start, 0);
+    QStringList commands;
+    static const QRegularExpression entry(QStringLiteral("^  ([a-z][a-z-]*)(?: |$)"));
+    for (qsizetype i = start + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
+        if (const QRegularExpressionMatch m = entry.match(lines.at(i)); m.hasMatch())
+            commands << m.captured(1);
+    }
+    ASSERT_GE(commands.size(), 10) << help.out.toStdString();
+    for (const QString &command : commands) {
+        // An entry of COMMANDS: a tagged paragraph whose tag starts with the command's name.
+        const QRegularExpression tag(QStringLiteral("\\.TP\n\\.B[IR]? \"?") + command +
+                                     QStringLiteral("[ \"\n]"));
+        EXPECT_TRUE(manual.contains(tag)) << command.toStdString();
+    }
 }
 
 } // namespace
