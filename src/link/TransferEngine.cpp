@@ -63,14 +63,39 @@ QString fixedPortMessage(qint16 port)
         ports::portPermissionLine(port));
 }
 
+const QString kNoPort =
+    QStringLiteral("ポートはすべて使用中、もしくは使用できません。") + kCrLf +
+    QStringLiteral("他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。") + kCrLf +
+    QStringLiteral("この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。");
+
 QString noPortMessage()
 {
-    return ports::withRemedy(
-        QStringLiteral("ポートはすべて使用中、もしくは使用できません。") + kCrLf +
-            QStringLiteral("他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。") +
-            kCrLf +
-            QStringLiteral("この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。"),
-        ports::allPortsPermissionLines());
+    return ports::withRemedy(kNoPort, ports::allPortsPermissionLines());
+}
+
+// A device detection could not open, with the system's reason.
+struct RefusedDevice
+{
+    QString path;
+    QString reason;
+};
+
+// The one message of a detection that opened nothing: the devices it tried and why each was
+// refused, then the remedy for those this user may not open.
+QString noPortMessage(const QList<RefusedDevice> &refused)
+{
+    QStringList others;
+    QStringList forbidden;
+    for (const RefusedDevice &device : refused) {
+        if (ports::permissionLines({device.path}).isEmpty())
+            others << device.path + QStringLiteral("（") + device.reason + QStringLiteral("）");
+        else
+            forbidden << device.path;
+    }
+    QString text = kNoPort;
+    if (!others.isEmpty())
+        text += kCrLf + QStringLiteral("開けなかった機器：") + others.join(QStringLiteral("、"));
+    return ports::withRemedy(text, ports::permissionLines(forbidden));
 }
 
 void message(const QString &text, const QString &title)
@@ -244,21 +269,25 @@ qint16 TransferEngine::connectFixedPort()
 qint16 TransferEngine::detectDevice()
 {
     std::vector<qint16> opened;
+    QList<RefusedDevice> refused;
     {
         const HeldPortDevices devices;
         for (qint16 port = 1; port <= comm::kLastPort; ++port) {
             // Ports without a device are passed over quietly: most of the nine never exist.
             if (!CommPortPresent(port))
                 continue;
-            if (G_CommOpen(port) != -1) {
+            // A refused port is logged, not shown: one message below names them all.
+            if (G_CommOpen(port, OpenFailure::Logged) != -1) {
                 opened.push_back(port);
                 ConfigurePort(port);
+            } else {
+                refused.append({CommDevicePath(port), G_LastErrorText});
             }
         }
-    }
-    if (opened.empty()) {
-        message(noPortMessage(), kPortOpenTitle);
-        return kFailed;
+        if (opened.empty()) {
+            message(noPortMessage(refused), kPortOpenTitle);
+            return kFailed;
+        }
     }
 
     showBottom(QStringLiteral("本体の電源スイッチをONにして下さい。"), LinkColour::Black);

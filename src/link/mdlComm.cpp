@@ -46,11 +46,22 @@ bool isOpen(qint16 port)
 }
 
 // ReadLastError, then ReportError when there is an error to report, with the remedy under it.
-void report(const char *location, const QString &remedy = QString())
+void report(const QString &location, const QString &remedy = QString())
 {
     ReadLastError();
     if (G_LastError != 0)
-        ReportError(G_LastError, G_LastErrorText, QString::fromUtf8(location), 0, remedy);
+        ReportError(G_LastError, G_LastErrorText, location, 0, remedy);
+}
+
+void report(const char *location, const QString &remedy = QString())
+{
+    report(QString::fromUtf8(location), remedy);
+}
+
+// The open's location text, naming the device it tried.
+QString openLocation(const QString &path)
+{
+    return QStringLiteral("G_CommOpen()のCreateFile(") + path + QLatin1Char(')');
 }
 
 // ClearCommError: the number of bytes waiting, with the port's error state cleared. Fails when
@@ -214,6 +225,11 @@ qint16 G_CheckComm(qint16 port)
 
 qint16 G_CommOpen(qint16 port)
 {
+    return G_CommOpen(port, OpenFailure::Reported);
+}
+
+qint16 G_CommOpen(qint16 port, OpenFailure tell)
+{
     if (!validPort(port)) {
         G_LastError = 0;
         return -1;
@@ -226,7 +242,10 @@ qint16 G_CommOpen(qint16 port)
     const QString path = CommDevicePath(port);
     if (path.isEmpty()) {
         SetLastWin32Error(kErrorFileNotFound);
-        report("G_CommOpen()のCreateFile()");
+        if (tell == OpenFailure::Reported)
+            report("G_CommOpen()のCreateFile()");
+        else
+            ReadLastError();
         return -1;
     }
     qint32 error = 0;
@@ -234,9 +253,14 @@ qint16 G_CommOpen(qint16 port)
     if (!line) {
         // A port that is refused may be busy or forbidden to this user; only the second has a
         // remedy to tell.
-        const QString remedy = error == kErrorAccessDenied ? ports::portPermissionLine(port) : QString();
         SetLastWin32Error(error);
-        report("G_CommOpen()のCreateFile()", remedy);
+        if (tell == OpenFailure::Logged) {
+            ReadLastError();
+            LogError(G_LastError, G_LastErrorText, openLocation(path), 0);
+            return -1;
+        }
+        const QString remedy = error == kErrorAccessDenied ? ports::portPermissionLine(port) : QString();
+        report(openLocation(path), remedy);
         return -1;
     }
     Port &p = g_ports[port];

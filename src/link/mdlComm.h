@@ -79,6 +79,15 @@ qint32 G_CommHandle(qint16 port);
 qint16 G_CheckComm(qint16 port);
 // 1 = already open (nothing done); 0 = opened; -1 = failed (reported).
 qint16 G_CommOpen(qint16 port);
+// How a failed open is told: reported (a log line and a box), or only logged, for detection,
+// which tells the user once about every device it could not open. Either way the log line names
+// the device ("G_CommOpen()のCreateFile(/dev/ttyUSB0)").
+enum class OpenFailure
+{
+    Reported,
+    Logged
+};
+qint16 G_CommOpen(qint16 port, OpenFailure tell);
 // 0 = closed; -1 = the close failed.
 qint16 G_CommClose(qint16 port);
 qint16 G_SetCommBuf(qint16 port, qint32 transmitQueue, qint32 receiveQueue);

@@ -125,8 +125,10 @@ TEST_F(CommTest, aPortHeldElsewhereIsInUse)
     EXPECT_EQ(G_CommOpen(1), -1);
     EXPECT_EQ(G_CommHandle(1), -1);
     EXPECT_EQ(G_LastError, 5);
+    // The entry names the device it tried.
     const QString entry =
-        QStringLiteral("5:アクセスは拒否されました。(2026/12/15 09:05)G_CommOpen()のCreateFile()(0)");
+        QStringLiteral("5:アクセスは拒否されました。(2026/12/15 09:05)G_CommOpen()のCreateFile(") +
+        pty.slavePath() + QStringLiteral(")(0)");
     ASSERT_EQ(kit.boxTexts(), QStringList{entry});
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("CV7F設定"));
     EXPECT_EQ(sysLog(), QByteArray("2026/12/15 09:05:07 ") + cp932::encode(entry) + "\r\n");
@@ -160,7 +162,8 @@ TEST_P(SameDeviceUnderTwoNames, opensOnceAndTheSecondNameIsInUse)
     EXPECT_EQ(G_CommOpen(2), -1);
     EXPECT_EQ(G_LastError, 5);
     EXPECT_EQ(kit.boxTexts(), QStringList{QStringLiteral("5:アクセスは拒否されました。(2026/12/15 09:05)"
-                                                         "G_CommOpen()のCreateFile()(0)")});
+                                                         "G_CommOpen()のCreateFile(") +
+                                          (c.secondByLink ? otherLink : device) + QStringLiteral(")(0)")});
 
     ASSERT_EQ(G_CommClose(1), 0);
     EXPECT_EQ(G_CommOpen(2), 0);
@@ -174,15 +177,18 @@ INSTANTIATE_TEST_SUITE_P(Names, SameDeviceUnderTwoNames,
 
 TEST_F(CommTest, openingAMissingPortReportsTheFileNotFoundText)
 {
-    for (qint16 port : {qint16(2), qint16(0)}) {
+    // A port with a device path names it; port 0 has none.
+    for (const auto &[port, device] : {std::pair{qint16(2), kAbsent}, std::pair{qint16(0), QString()}}) {
         kit.clear();
         EXPECT_EQ(G_CommOpen(port), -1);
         EXPECT_EQ(G_CommHandle(port), -1);
         EXPECT_EQ(G_LastError, 2);
-        EXPECT_EQ(kit.boxTexts(),
-                  QStringList{QStringLiteral(
-                      "2:システムは指定されたファイルを見つけることができません。(2026/12/15 09:05)"
-                      "G_CommOpen()のCreateFile()(0)")});
+        EXPECT_EQ(
+            kit.boxTexts(),
+            QStringList{
+                QStringLiteral("2:システムは指定されたファイルを見つけることができません。(2026/12/15 09:05)"
+                               "G_CommOpen()のCreateFile(") +
+                device + QStringLiteral(")(0)")});
     }
 }
 

@@ -176,35 +176,66 @@ TEST_F(PortAccessTest, aFixedPortThatIsBusyKeepsTheMessageAsItIs)
     EXPECT_EQ(kit.boxTexts(), QStringList{kFixedPort});
 }
 
-TEST_F(PortAccessTest, detectionReportsTheForbiddenOpenAndNamesEveryForbiddenDeviceOnce)
+// Detection tells the user once: one message naming the devices it could not open and why, with
+// the remedy for those this user may not open; each refused open is a log line naming its device.
+struct DetectionCase
 {
-    backend.device(kCom3).denyAccess(QStringLiteral("dialout"));
-    backend.device(kCom5).denyAccess(QStringLiteral("dialout"));
-    EXPECT_EQ(transfer(true), -1);
+    const char *name;
+    bool com3Forbidden; // else busy
+    bool com5Forbidden;
+    const char *devicesLine; // the line naming the busy devices, "" for none
+    QStringList forbidden;   // the devices the remedy names
+};
 
-    const QStringList boxes = kit.boxTexts();
-    ASSERT_EQ(boxes.size(), 3) << boxes.join(QLatin1Char('\n')).toStdString();
-    // The report of each refused open, with its own device's remedy under the entry.
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("5:"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("G_CommOpen()のCreateFile()(0)\r\n") + line({kCom3})))
-        << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].endsWith(QStringLiteral("(0)\r\n") + line({kCom5}))) << boxes[1].toStdString();
-    EXPECT_EQ(boxes[2], kNoPort + QStringLiteral("\r\n") + line({kCom3, kCom5}));
-    // The log keeps its one-line entries.
-    const QByteArray log = folder.readBytes(QStringLiteral("SYSTEM.LOG"));
-    EXPECT_EQ(log.count("G_CommOpen()"), 2);
-    EXPECT_FALSE(cp932::decode(log).contains(QStringLiteral("権限")));
+void PrintTo(const DetectionCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
-TEST_F(PortAccessTest, detectionWithOnlyBusyPortsAddsNothing)
+class DetectionRefused : public PortAccessTest, public ::testing::WithParamInterface<DetectionCase>
 {
-    backend.device(kCom3).openError = 5;
-    backend.device(kCom5).openError = 5;
+};
+
+TEST_P(DetectionRefused, showsOneMessageNamingTheDevices)
+{
+    const DetectionCase &c = GetParam();
+    if (c.com3Forbidden)
+        backend.device(kCom3).denyAccess(QStringLiteral("dialout"));
+    else
+        backend.device(kCom3).openError = 5;
+    if (c.com5Forbidden)
+        backend.device(kCom5).denyAccess(QStringLiteral("dialout"));
+    else
+        backend.device(kCom5).openError = 5;
     EXPECT_EQ(transfer(true), -1);
-    const QStringList boxes = kit.boxTexts();
-    ASSERT_EQ(boxes.size(), 3);
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("G_CommOpen()のCreateFile()(0)")));
-    EXPECT_EQ(boxes[2], kNoPort);
+
+    QString expected = kNoPort;
+    if (*c.devicesLine)
+        expected += QStringLiteral("\r\n") + QString::fromUtf8(c.devicesLine);
+    if (!c.forbidden.isEmpty())
+        expected += QStringLiteral("\r\n") + line(c.forbidden);
+    ASSERT_EQ(kit.boxTexts(), QStringList{expected});
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("ポートオープンエラー"));
+
+    const QString log = cp932::decode(folder.readBytes(QStringLiteral("SYSTEM.LOG")));
+    EXPECT_EQ(log.count(QStringLiteral("G_CommOpen()")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("G_CommOpen()のCreateFile(mem/COM3)(0)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("G_CommOpen()のCreateFile(mem/COM5)(0)"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("権限")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, DetectionRefused,
+    ::testing::Values(
+        DetectionCase{"bothForbidden", true, true, "", {kCom3, kCom5}},
+        DetectionCase{"bothBusy",
+                      false,
+                      false,
+                      "開けなかった機器：mem/COM3（アクセスは拒否されました。）、"
+                      "mem/COM5（アクセスは拒否されました。）",
+                      {}},
+        DetectionCase{
+            "oneOfEach", false, true, "開けなかった機器：mem/COM3（アクセスは拒否されました。）", {kCom5}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
