@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -32,13 +35,20 @@ QString PreviousSettingsFile(const DeviceBackup &backup)
     return QDir::toNativeSeparators(backup.iniPath.isEmpty() ? backup.binPath : backup.iniPath);
 }
 
+QString PreviousSettingsLine(const DeviceBackup &backup)
+{
+    return QStringLiteral("書き込む前の本体の設定は ") + PreviousSettingsFile(backup) +
+           QStringLiteral(" に保存しました。");
+}
+
 QString DeviceBackupFolder()
 {
     return QDir(WritableFolder()).filePath(QStringLiteral("device-backups"));
 }
 
 std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint16 modelType,
-                                             const QDateTime &when, const QString &folder, QString *reason)
+                                             const QDateTime &when, const QString &folder, QString *reason,
+                                             const RecordForm &form)
 {
     // The reason, with the file or folder it concerns.
     auto fail = [reason](const QString &why, const QString &path) -> std::optional<DeviceBackup> {
@@ -78,6 +88,8 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
     DeviceSettings settings;
     SetDefaultSettings(settings, modelType);
     if (ReadEepromImage(image, settings)) {
+        if (form)
+            form(settings);
         const QString ini = base + QStringLiteral(".INI");
         QString why;
         if (!settingsfile::writeCopy(ini, settings, &why))
@@ -85,4 +97,42 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
         backup.iniPath = ini;
     }
     return backup;
+}
+
+QList<KeptBackup> ListDeviceBackups(const QString &folder)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(\\d{8}-\\d{6})-(7A|7F)(?:-([1-9]\\d{0,5}))?\\.(INI|bin)$"));
+    QMap<QString, KeptBackup> found; // by the name without extension
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (!m.hasMatch() || entry.isSymLink() || !entry.isFile())
+            continue;
+        const QDateTime when = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!when.isValid())
+            continue;
+        const QString stem = entry.completeBaseName();
+        KeptBackup &backup = found[stem];
+        backup.when = when;
+        backup.modelType = m.captured(2) == QStringLiteral("7A") ? model::AType : model::FType;
+        backup.sequence = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+        (m.captured(4) == QStringLiteral("INI") ? backup.iniPath : backup.binPath) = entry.filePath();
+    }
+    QList<KeptBackup> list = found.values();
+    std::sort(list.begin(), list.end(), [](const KeptBackup &a, const KeptBackup &b) {
+        return a.when != b.when ? a.when > b.when : a.sequence > b.sequence;
+    });
+    return list;
+}
+
+bool IsInDeviceBackupFolder(const QString &path, const QString &folder)
+{
+    const QString parent = QFileInfo(path).absolutePath();
+    // The folder may be reached through a link or by a path with "..": the places are compared.
+    const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (!canonicalParent.isEmpty() && !canonicalFolder.isEmpty())
+        return canonicalParent == canonicalFolder;
+    return QDir::cleanPath(parent) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }

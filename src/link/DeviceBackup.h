@@ -5,9 +5,13 @@
 #include "EepromImage.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+struct DeviceSettings;
 
 struct DeviceBackup
 {
@@ -18,14 +22,41 @@ struct DeviceBackup
 // The file a user opens to put the settings back: the .INI, or the .bin where there is none.
 QString PreviousSettingsFile(const DeviceBackup &backup);
 
+// "書き込む前の本体の設定は <file> に保存しました。": the line every ending of a write that kept a backup
+// shows, so that the user knows where the way back is.
+QString PreviousSettingsLine(const DeviceBackup &backup);
+
 // "device-backups" in the folder the program writes to.
 QString DeviceBackupFolder();
 
+// What a read does to a record before it is saved (the main window's normalisation of the record as
+// its pages show it); empty leaves the record as the image reader made it.
+using RecordForm = std::function<void(DeviceSettings &)>;
+
 // Writes bytes 0 to length − 1 of memory to <folder>/<yyyymmdd-hhmmss>-<7A|7F>.bin and the record read from
-// it to the .INI next to it (a second backup within the same second gets "-2", "-3", … before the extension).
-// Nothing is ever replaced. On failure returns nothing with the reason in reason; a .bin written before the
-// failure stays.
+// it, in the given form, to the .INI next to it (a second backup within the same second gets "-2", "-3", …
+// before the extension). With the form a read applies, the .INI is byte for byte the file that read saves
+// for the same memory. Nothing is ever replaced. On failure returns nothing with the reason in reason; a
+// .bin written before the failure stays.
 std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint16 modelType,
                                              const QDateTime &when,
                                              const QString &folder = DeviceBackupFolder(),
-                                             QString *reason = nullptr);
+                                             QString *reason = nullptr, const RecordForm &form = {});
+
+// One backup found in the folder: the pair of files written by one SaveDeviceBackup.
+struct KeptBackup
+{
+    QDateTime when;       // from the name: the time of the write
+    qint16 modelType = 0; // model::AType or model::FType
+    int sequence = 1;     // 2, 3, … for further backups within the same second
+    QString binPath;      // "" when only the settings file is there
+    QString iniPath;      // "" when the memory was kept as bytes only
+};
+
+// The backups in folder, newest first; files whose names SaveDeviceBackup does not give, and
+// anything that is not a regular file, are left out.
+QList<KeptBackup> ListDeviceBackups(const QString &folder = DeviceBackupFolder());
+
+// True when path lies in the backup folder: such a file is the record of a device's past and is
+// never overwritten by a save.
+bool IsInDeviceBackupFolder(const QString &path, const QString &folder = DeviceBackupFolder());

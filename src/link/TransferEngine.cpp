@@ -554,7 +554,7 @@ qint16 TransferEngine::WriteToDevice()
         log(QStringLiteral("エラー"), QStringLiteral("書き込み途中で終了"));
         if (!m_incompleteTold) {
             m_incompleteTold = true;
-            MsgBox(kIncompleteSettings, kTransferTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+            MsgBox(incompleteMessage(), kTransferTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         }
     }
     return result;
@@ -632,7 +632,7 @@ bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> 
     QString reason;
     const QString folder = m_backupFolder.isEmpty() ? DeviceBackupFolder() : m_backupFolder;
     const std::optional<DeviceBackup> saved =
-        SaveDeviceBackup(before, length, G_ModelType, LogNow(), folder, &reason);
+        SaveDeviceBackup(before, length, G_ModelType, LogNow(), folder, &reason, m_backupForm);
     if (!saved) {
         log(QStringLiteral("エラー"), QStringLiteral("本体設定の保存"));
         m_failureCause = QStringLiteral("本体の設定を保存できませんでした。");
@@ -651,7 +651,16 @@ bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> 
 
 QString TransferEngine::failedMessage() const
 {
-    return kTransferFailed + kCrLf + (m_deviceChanged ? kIncompleteSettings : kRetryAfterOk);
+    return kTransferFailed + kCrLf + (m_deviceChanged ? incompleteMessage() : kRetryAfterOk);
+}
+
+QString TransferEngine::incompleteMessage() const
+{
+    // The moment the user needs the way back: the box names the file that holds it.
+    if (m_backup.binPath.isEmpty())
+        return kIncompleteSettings;
+    return kIncompleteSettings + kCrLf + PreviousSettingsLine(m_backup) + kCrLf +
+           QStringLiteral("元の設定に戻すときは、このファイルを開いて設定内容を転送して下さい。");
 }
 
 bool TransferEngine::replyOverdue(qint64 waitStart)
@@ -662,7 +671,7 @@ bool TransferEngine::replyOverdue(qint64 waitStart)
     showBottom(QStringLiteral("本体から応答がありません。"), LinkColour::Red);
     message(QStringLiteral("本体から応答がありません。") + kCrLf +
                 QStringLiteral("本体の電源とUSBケーブルを確認してから再び転送処理を行ってください。") +
-                (m_deviceChanged ? kCrLf + kIncompleteSettings : QString()),
+                (m_deviceChanged ? kCrLf + incompleteMessage() : QString()),
             kTransferTitle);
     if (m_deviceChanged)
         m_incompleteTold = true;

@@ -70,6 +70,8 @@ public:
     const DeviceBackup &PreviousMemory() const { return m_backup; }
     // Where the previous memory is kept; "" (the default) is DeviceBackupFolder().
     void SetBackupFolder(const QString &folder) { m_backupFolder = folder; }
+    // The form the backup's settings file takes: the one a read's saved file has (see SaveDeviceBackup).
+    void SetBackupRecordForm(RecordForm form) { m_backupForm = std::move(form); }
 
     // Once the device has answered with its model code, a reply that does not come within this
     // time ends the transfer. The wait for the model code itself has no limit: the user has to
@@ -132,6 +134,8 @@ private:
     bool keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int length);
     void failRead(const QString &cause);
     QString failedMessage() const;
+    // The incomplete-settings text, with where the previous settings were kept when they were.
+    QString incompleteMessage() const;
     bool replyOverdue(qint64 waitStart);
     // The line went down while a reply was awaited (the device switched off or hung up, the
     // cable pulled): the log line and the bottom message. The failure page keeps its cable text.
@@ -163,6 +167,7 @@ private:
     bool m_deviceChanged = false;
     DeviceBackup m_backup;
     QString m_backupFolder;
+    RecordForm m_backupForm;
     bool m_writeIncomplete = false;
     // The user has been told that the device holds incomplete settings.
     bool m_incompleteTold = false;

@@ -14,4 +14,6 @@ public:
     // Called after the owner window is visible again: read mode / write mode.
     virtual void DataReaded() = 0;
     virtual void DataWrited() = 0;
+    // A read whose settings are only compared with the owner's record: the wizard says so.
+    virtual bool readsForComparison() const { return false; }
 };

@@ -4,9 +4,11 @@
 #include "ClickGuard.h"
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
+#include "DeviceBackup.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
+#include "Toolkit.h"
 #include "TransferEngine.h"
 #include "TransferOwner.h"
 #include "VbError.h"
@@ -14,6 +16,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -77,7 +81,10 @@ frmSendData21::frmSendData21(TransferOwner *owner, bool readMode, QWidget *paren
     m_engine->Prepare();
 
     pctProgress->hide();
-    setWindowTitle(M_IsReadMode ? QStringLiteral("設定内容を読み込む") : QStringLiteral("設定内容の転送"));
+    m_comparing = M_IsReadMode && m_owner && m_owner->readsForComparison();
+    setWindowTitle(m_comparing    ? QStringLiteral("本体の設定と比較")
+                   : M_IsReadMode ? QStringLiteral("設定内容を読み込む")
+                                  : QStringLiteral("設定内容の転送"));
     guarded([this] { ShowStep1(); });
 
     setFixedSize(sizeHint());
@@ -122,6 +129,8 @@ void frmSendData21::buildControls()
     lblStepMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblStepMsg->setWordWrap(true);
     lblStepMsg->setMinimumWidth(470);
+    // The path of the kept settings can be selected and copied.
+    lblStepMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     pctProgress = new QWidget(this);
     pctProgress->setObjectName(QStringLiteral("pctProgress"));
@@ -145,6 +154,10 @@ void frmSendData21::buildControls()
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
     cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOpenBackupFolder = new QPushButton(QStringLiteral("保存先のフォルダを開く(&F)"), this);
+    cmdOpenBackupFolder->setObjectName(QStringLiteral("cmdOpenBackupFolder"));
+    cmdOpenBackupFolder->setAutoDefault(false);
+    cmdOpenBackupFolder->hide();
     for (QPushButton *button : {cmdNext, cmdCancel}) {
         button->setAutoDefault(false);
         button->setMinimumWidth(100);
@@ -165,6 +178,7 @@ void frmSendData21::buildControls()
     page->addWidget(lblStepMsg, 2, 1);
     page->addWidget(pctProgress, 3, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdOpenBackupFolder);
     buttons->addStretch();
     buttons->addWidget(cmdNext);
     buttons->addWidget(cmdCancel);
@@ -180,6 +194,26 @@ void frmSendData21::buildControls()
 
     connect(cmdNext, &QPushButton::clicked, this, &frmSendData21::cmdNext_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSendData21::cmdCancel_Click);
+    connect(cmdOpenBackupFolder, &QPushButton::clicked, this, &frmSendData21::openBackupFolder);
+}
+
+QString frmSendData21::previousSettingsText()
+{
+    const DeviceBackup &kept = m_engine->PreviousMemory();
+    const bool keptOne = !M_IsReadMode && !kept.binPath.isEmpty();
+    cmdOpenBackupFolder->setVisible(keptOne);
+    return keptOne ? kCrLf + PreviousSettingsLine(kept) : QString();
+}
+
+void frmSendData21::openBackupFolder()
+{
+    const DeviceBackup &kept = m_engine->PreviousMemory();
+    if (kept.binPath.isEmpty())
+        return;
+    const QString folder = QFileInfo(kept.binPath).absolutePath();
+    if (!toolkit().openWithDesktop(folder))
+        MsgBox(QStringLiteral("フォルダを開けませんでした。") + kCrLf + QDir::toNativeSeparators(folder),
+               QStringLiteral("設定内容の転送"), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 template <typename Operation> bool frmSendData21::guarded(Operation operation)
@@ -211,9 +245,12 @@ void frmSendData21::showPicture(const QString &fileName)
 void frmSendData21::ShowStep1()
 {
     M_Step = 1;
-    lblMainMsg->setText(model::productName(G_ModelType) +
-                        (M_IsReadMode ? QStringLiteral(" から設定内容を転送します。")
-                                      : QStringLiteral(" に設定内容を転送します。")) +
+    // A comparison reads the device as a read does, but nothing on screen takes its settings.
+    const QString what = m_comparing ? QStringLiteral(" の設定を読み込んで、画面の設定と比べます。") +
+                                           QStringLiteral("画面の設定内容は変更されません。") + kCrLf
+                         : M_IsReadMode ? QStringLiteral(" から設定内容を転送します。")
+                                        : QStringLiteral(" に設定内容を転送します。");
+    lblMainMsg->setText(model::productName(G_ModelType) + what +
                         QStringLiteral("画面の指示に従って作業をしてください。") + kCrLf +
                         QStringLiteral("作業を中止するときは [ｷｬﾝｾﾙ] ボタンをクリックしてください。"));
     lblStepMsg->setText(
@@ -246,21 +283,24 @@ void frmSendData21::ShowFinish()
 {
     M_Step = 2;
     lblStepNumb->setText(QStringLiteral("転送終了後の確認"));
-    QString done = M_IsReadMode
-                       ? QStringLiteral("転送は正常に終了しました。")
+    QString done =
+        m_comparing    ? QStringLiteral("本体の設定を読み込みました。画面の設定内容は変更されていません。")
+        : M_IsReadMode ? QStringLiteral("転送は正常に終了しました。")
                        : QStringLiteral("設定は正常に終了しました。") + kCrLf +
                              QStringLiteral("設定された内容を実際に動作させて、確認した後でご利用下さい。") +
                              kCrLf + QStringLiteral("また、本体の取り付けは取扱説明書をご覧下さい。");
     // An empty device is read without error, but it gave nothing: the user must not take the
     // fields on screen for the device's.
     if (M_IsReadMode && m_engine->DeviceHeldNoSettings())
-        done += kCrLf + QStringLiteral("ただし、本体には設定が保存されていませんでした。") + kCrLf +
-                QStringLiteral("画面の設定内容は変更されていません。");
+        done += kCrLf + QStringLiteral("ただし、本体には設定が保存されていませんでした。") +
+                (m_comparing ? QString() : kCrLf + QStringLiteral("画面の設定内容は変更されていません。"));
     // Where the settings the device held before this write were kept, for the way back.
-    if (!M_IsReadMode && !m_engine->PreviousMemory().binPath.isEmpty())
-        done += kCrLf + QStringLiteral("書き込む前の本体の設定は ") +
-                PreviousSettingsFile(m_engine->PreviousMemory()) + QStringLiteral(" に保存しました。");
-    lblStepMsg->setText(done + kCrLf + QStringLiteral("[閉じる]ボタンをクリックすると設定画面に戻ります。"));
+    done += previousSettingsText();
+    const bool resultFollows = m_comparing && !m_engine->DeviceHeldNoSettings();
+    lblStepMsg->setText(done + kCrLf +
+                        (resultFollows
+                             ? QStringLiteral("[閉じる]ボタンをクリックすると、比べた結果を表示します。")
+                             : QStringLiteral("[閉じる]ボタンをクリックすると設定画面に戻ります。")));
     showPicture(QStringLiteral("Step3.bmp"));
     cmdCancel->setText(QStringLiteral("閉じる"));
     cmdCancel->show();
@@ -313,7 +353,8 @@ void frmSendData21::cmdNext_Click()
             cmdNext->setEnabled(true);
         } else {
             cmdNext->setEnabled(false);
-            lblStepMsg->setText(QStringLiteral("設定内容の転送が失敗しました。") + kCrLf +
+            lblStepMsg->setText(QStringLiteral("設定内容の転送が失敗しました。") + previousSettingsText() +
+                                kCrLf +
                                 QStringLiteral("[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。"));
             // A failure whose cause is known names it; the cable text is for failures of the line.
             const QString cause = m_engine->FailureCause();

@@ -65,6 +65,9 @@ public:
     CtsLamp *shpCts = nullptr;
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdCancel = nullptr;
+    // On the closing and failure pages of a write that kept the device's previous settings:
+    // opens the folder that holds them in the file manager.
+    QPushButton *cmdOpenBackupFolder = nullptr;
     QTimer *tmr100ms = nullptr;
 
     // TransferFrontEnd
@@ -85,6 +88,9 @@ private:
     void cmdNext_Click();
     void cmdCancel_Click();
     void closeIfCancelled();
+    // The line naming the kept previous settings ("" when none were kept), and the folder button.
+    QString previousSettingsText();
+    void openBackupFolder();
     // Enter presses the page's main button, Escape its cancel button; true when one was pressed.
     bool pressByKey(const QKeyEvent *key);
     void deleteIfDone();
@@ -98,4 +104,6 @@ private:
     bool m_closed = false;
     bool m_transferRunning = false;
     bool m_deleteWhenClosed = false;
+    // A read for a comparison with the record on screen, which it leaves as it is.
+    bool m_comparing = false;
 };

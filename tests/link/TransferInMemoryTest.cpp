@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <functional>
@@ -379,6 +380,103 @@ TEST(DeviceBackupFiles, aSecondBackupInTheSameSecondGetsItsOwnName)
     ASSERT_TRUE(third);
     EXPECT_TRUE(third->iniPath.isEmpty());
     EXPECT_TRUE(QFile::exists(third->binPath));
+}
+
+// A write cut short after the device's settings were kept: the box that says the device holds
+// incomplete settings names the file that puts them back.
+namespace {
+
+struct CutShortCase
+{
+    const char *name;
+    std::function<void(InMemoryTransfer *, MemoryDeviceLink &, std::unique_ptr<TransferEngine> &)> cut;
+    QString before; // the box's text ahead of the incomplete-settings text
+};
+
+void PrintTo(const CutShortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WriteCutShortAfterBackup : public InMemoryTransfer, public ::testing::WithParamInterface<CutShortCase>
+{
+};
+
+} // namespace
+
+TEST_P(WriteCutShortAfterBackup, namesThePreviousSettingsInItsBox)
+{
+    ASSERT_TRUE(device.model.setMemory(MemoryHolding(otherSite())));
+    device.switchOnWhenOpened();
+    OnStepLine cut(QStringLiteral("照合：正常"), [this] { GetParam().cut(this, device, engine); });
+
+    EXPECT_EQ(transfer(false), -1);
+    ASSERT_TRUE(engine->WriteLeftIncomplete());
+    const QString kept =
+        QDir::toNativeSeparators(folder.filePath(QStringLiteral("device-backups/20261215-090507-7F.INI")));
+    EXPECT_EQ(
+        kit.boxTexts(),
+        QStringList{GetParam().before + kIncomplete + QStringLiteral("\r\n書き込む前の本体の設定は ") + kept +
+                    QStringLiteral(" に保存しました。\r\n"
+                                   "元の設定に戻すときは、このファイルを開いて設定内容を転送して下さい。")});
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WriteCutShortAfterBackup,
+                         ::testing::Values(CutShortCase{"cancelled",
+                                                        [](InMemoryTransfer *, MemoryDeviceLink &,
+                                                           std::unique_ptr<TransferEngine> &engine) {
+                                                            engine->M_IsCanceled = true;
+                                                        },
+                                                        QString()},
+                                           CutShortCase{"deviceFallsSilent",
+                                                        [](InMemoryTransfer *, MemoryDeviceLink &device,
+                                                           std::unique_ptr<TransferEngine> &) {
+                                                            device.model.faults().silent = true;
+                                                        },
+                                                        kNoReply + QStringLiteral("\r\n")}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DeviceBackupFiles, areListedNewestFirstAsPairsLeavingOtherFilesOut)
+{
+    TestFolder folder;
+    const QString where = folder.filePath(QStringLiteral("device-backups"));
+    ASSERT_TRUE(QDir().mkpath(where));
+    for (const char *name :
+         {"20261215-090507-7F.bin", "20261215-090507-7F.INI", "20261215-090507-7F-2.bin",
+          "20261215-090507-7F-2.INI", "20270101-000001-7A.bin", "20251231-235959-7F.bin",
+          "20251231-235959-7F.INI", "notes.txt", "20261215-090507-7X.bin", "20261315-090507-7F.INI"})
+        folder.writeBytes(QStringLiteral("device-backups/") + QString::fromLatin1(name), "x");
+    ASSERT_TRUE(QDir(where).mkdir(QStringLiteral("20261216-090507-7F.INI")));
+
+    QStringList listed;
+    for (const KeptBackup &b : ListDeviceBackups(where))
+        listed << b.when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char(' ') +
+                      model::productName(b.modelType) + QLatin1Char(' ') + QFileInfo(b.binPath).fileName() +
+                      QLatin1Char(' ') + QFileInfo(b.iniPath).fileName();
+    EXPECT_EQ(
+        listed,
+        (QStringList{
+            QStringLiteral("20270101-000001 Corvane 7A 20270101-000001-7A.bin "),
+            QStringLiteral("20261215-090507 Corvane 7F 20261215-090507-7F-2.bin 20261215-090507-7F-2.INI"),
+            QStringLiteral("20261215-090507 Corvane 7F 20261215-090507-7F.bin 20261215-090507-7F.INI"),
+            QStringLiteral("20251231-235959 Corvane 7F 20251231-235959-7F.bin 20251231-235959-7F.INI"),
+        }));
+    EXPECT_TRUE(ListDeviceBackups(folder.filePath(QStringLiteral("missing"))).isEmpty());
+}
+
+TEST(DeviceBackupFiles, aFileIsInTheBackupFolderWhicheverPathReachesIt)
+{
+    TestFolder folder;
+    const QString where = folder.filePath(QStringLiteral("device-backups"));
+    ASSERT_TRUE(QDir().mkpath(where));
+    ASSERT_TRUE(QFile::link(where, folder.filePath(QStringLiteral("link"))));
+    EXPECT_TRUE(IsInDeviceBackupFolder(where + QStringLiteral("/a.INI"), where));
+    EXPECT_TRUE(IsInDeviceBackupFolder(folder.filePath(QStringLiteral("link/a.INI")), where));
+    EXPECT_TRUE(IsInDeviceBackupFolder(folder.filePath(QStringLiteral("x/../device-backups/a.INI")), where));
+    EXPECT_FALSE(IsInDeviceBackupFolder(folder.filePath(QStringLiteral("a.INI")), where));
+    EXPECT_FALSE(IsInDeviceBackupFolder(where + QStringLiteral("/sub/a.INI"), where));
+    EXPECT_FALSE(IsInDeviceBackupFolder(QString(), where));
 }
 
 // ---- A line that goes down while the engine waits for the device ----

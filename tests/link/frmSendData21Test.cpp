@@ -72,8 +72,10 @@ public:
     QWidget *ownerWindow() override { return &window; }
     void DataReaded() override { calls << record(QStringLiteral("DataReaded")); }
     void DataWrited() override { calls << record(QStringLiteral("DataWrited")); }
+    bool readsForComparison() const override { return comparing; }
 
     QWidget window;
+    bool comparing = false;
     QStringList calls;
 
 private:
@@ -275,6 +277,66 @@ TEST_F(WizardTest, aWriteOverOtherSettingsSaysWhereTheyWereKept)
                   QStringLiteral(" に保存しました。\r\n"
                                  "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
     EXPECT_TRUE(QFile::exists(kept));
+    w.cmdCancel->click();
+}
+
+// A write that fails after the device's settings were kept says where they are, in its box and on
+// its page, whose button opens their folder: the moment the user needs the way back.
+TEST_F(WizardTest, aWriteThatFailsAfterKeepingTheDevicesSettingsNamesThemAndOpensTheirFolder)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    DeviceSettings other = G_Settings;
+    other.strTelNum(1) = QStringLiteral("0459876543");
+    folder.writeBytes(QStringLiteral("other.bin"), MemoryHolding(other));
+    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(sim.command(QStringLiteral("fault verify-mismatch")).startsWith(QLatin1String("OK")));
+
+    frmSendData21 &w = openWizard(false);
+    EXPECT_FALSE(w.cmdOpenBackupFolder->isVisible());
+    w.cmdNext->click();
+    const QString kept =
+        QDir::toNativeSeparators(folder.filePath(QStringLiteral("device-backups/20261215-090507-7F.INI")));
+    const QString keptLine =
+        QStringLiteral("書き込む前の本体の設定は ") + kept + QStringLiteral(" に保存しました。");
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(
+        kit.boxes()[0].text.contains(QStringLiteral("本体には新しい設定の一部だけが書き込まれています。")));
+    EXPECT_TRUE(kit.boxes()[0].text.contains(keptLine)) << kit.boxes()[0].text.toStdString();
+    EXPECT_EQ(w.lblStepMsg->text(),
+              QStringLiteral("設定内容の転送が失敗しました。\r\n") + keptLine +
+                  QStringLiteral("\r\n[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。"));
+    EXPECT_TRUE(w.lblStepMsg->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_TRUE(w.cmdOpenBackupFolder->isVisible());
+    w.cmdOpenBackupFolder->click();
+    EXPECT_EQ(kit.openedFiles(), QStringList{folder.filePath(QStringLiteral("device-backups"))});
+    EXPECT_TRUE(QFile::exists(kept));
+    w.cmdCancel->click();
+}
+
+// A read for a comparison says so: the device is read, nothing on screen changes.
+TEST_F(WizardTest, aReadForAComparisonSaysThatNothingOnScreenChanges)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    folder.writeBytes(QStringLiteral("site.bin"), MemoryHolding(G_Settings));
+    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("site.bin")))
+                    .startsWith(QLatin1String("OK")));
+    owner.comparing = true;
+
+    frmSendData21 &w = openWizard(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("本体の設定と比較"));
+    EXPECT_TRUE(w.lblMainMsg->text().startsWith(QStringLiteral(
+        "Corvane 7F の設定を読み込んで、画面の設定と比べます。画面の設定内容は変更されません。")))
+        << w.lblMainMsg->text().toStdString();
+    EXPECT_FALSE(w.lblMainMsg->text().contains(QStringLiteral("から設定内容を転送します")));
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3);
+    w.cmdNext->click();
+    EXPECT_EQ(w.lblStepMsg->text(),
+              QStringLiteral("本体の設定を読み込みました。画面の設定内容は変更されていません。\r\n"
+                             "[閉じる]ボタンをクリックすると、比べた結果を表示します。"));
     w.cmdCancel->click();
 }
 

@@ -150,15 +150,44 @@ TEST_F(CliTransfer, sendOverOtherSettings_keepsThemAndSaysWhere)
         << backup.toStdString();
     EXPECT_TRUE(backup.endsWith(QStringLiteral("-7F.INI"))) << backup.toStdString();
 
-    // The kept file puts the first settings back.
-    DeviceSettings restored;
-    ASSERT_EQ(settingsfile::read(backup, model::FType, restored), 0);
-    std::array<quint8, eeprom::kBufferSize> expected{};
-    std::array<quint8, eeprom::kBufferSize> actual{};
-    const qint32 length = BuildEepromImage(first, expected);
-    ASSERT_EQ(BuildEepromImage(restored, actual), length);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + length, actual.begin()));
+    // The kept file puts the first settings back: opened in the window, it sends the image the
+    // window sent for the first file.
+    const DeviceSettings restored = WindowRecordOf(backup);
+    EXPECT_EQ(WizardImageOf(restored), WizardImageOf(WindowRecordOf(firstPath)));
     EXPECT_EQ(restored.strTelNum(1), first.strTelNum(1));
+}
+
+// The settings file kept before a write is the file receive saves for the same memory, byte for
+// byte: the record as the window shows it (character kind, message texts, option values).
+TEST_F(CliTransfer, theSettingsFileKeptBeforeASendIsTheFileReceiveSavesForTheSameMemory)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    // The window's form differs from the file a record would give as it stands (the character kind
+    // and what follows from it): the device holds the settings of a file saved without the window.
+    const DeviceSettings first = SendableSettings(model::FType);
+    folder.writeBytes(QStringLiteral("first.bin"), MemoryHolding(first));
+    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("first.bin")))
+                    .startsWith(QLatin1String("OK")));
+
+    const QString received = folder.filePath(QStringLiteral("received.INI"));
+    const ToolResult read =
+        RunTool(folder, {QStringLiteral("receive"), received, QStringLiteral("--port"), kPortText});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+
+    DeviceSettings second = first;
+    second.strTelNum(1) = QStringLiteral("0459876543");
+    const QString other = WriteSettings(folder, QStringLiteral("other.ini"), second);
+    const ToolResult sent =
+        RunTool(folder, {QStringLiteral("send"), other, QStringLiteral("--port"), kPortText});
+    ASSERT_EQ(sent.status, 0) << sent.err.toStdString();
+    const QStringList backups = QDir(QDir(WritableFolder()).filePath(QStringLiteral("device-backups")))
+                                    .entryList({QStringLiteral("*.INI")});
+    ASSERT_EQ(backups.size(), 1);
+    QFile kept(QDir(WritableFolder()).filePath(QStringLiteral("device-backups/") + backups[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), folder.readBytes(QStringLiteral("received.INI")));
 }
 
 TEST_F(CliTransfer, verify_isQuietOnAnEqualDeviceAndListsEachDifferingKey)

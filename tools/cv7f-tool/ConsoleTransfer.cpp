@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "ExitStatus.h"
+#include "RecordAsShown.h"
 #include "TransferProtocol.h"
 #include "mdlComm.h"
 
@@ -55,6 +56,8 @@ ConsoleTransfer::ConsoleTransfer(bool readMode, PortChoice choice)
       m_interrupt([this] { cancel(); }, InterruptWatcher::BrokenPipe::Ignored)
 {
     m_engine.M_IsReadMode = readMode;
+    // The device's previous settings are kept as receive would save them.
+    m_engine.SetBackupRecordForm([](DeviceSettings &record) { record = RecordAsShown(record); });
     AttachDiagnosticsSink(this);
 }
 
