@@ -259,15 +259,19 @@ bool replace(const QString &path, QByteArrayView bytes, FileError *error, Specia
                     return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
                 return failErrno(error, errno);
             }
-            target = QFileInfo(path).canonicalFilePath();
-            if (target.isEmpty())
-                return failErrno(error, ENOENT);
+            if (S_ISREG(st.st_mode)) {
+                target = QFileInfo(path).canonicalFilePath();
+                if (target.isEmpty())
+                    return failErrno(error, ENOENT);
+            }
         }
         if (S_ISDIR(st.st_mode))
             return failErrno(error, EISDIR);
         if (!S_ISREG(st.st_mode)) {
+            // Opened by the name given: /dev/stdout leads through /proc to a pipe that has no
+            // name of its own.
             if (special == SpecialTarget::WriteInto && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
-                return writeInto(target, bytes, error);
+                return writeInto(path, bytes, error);
             return fail(error, notRegular());
         }
         mode = st.st_mode & 07777;

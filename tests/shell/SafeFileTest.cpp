@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -208,6 +209,14 @@ TEST_F(SpecialFiles, anOutputPipeGetsTheBytesWhenSomebodyReadsAndARefusalWhenNob
     char buffer[16] = {};
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
     EXPECT_STREQ(buffer, "bytes");
+    // Through a link, as /dev/stdout leads to the pipe of a shell's "|".
+    const QString link = dir.filePath(QStringLiteral("stdout"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    EXPECT_TRUE(safefile::replace(link, "again", &error, safefile::SpecialTarget::WriteInto))
+        << error.text.toStdString();
+    std::fill(std::begin(buffer), std::end(buffer), 0);
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "again");
     ::close(reader);
 }
 
