@@ -14,7 +14,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Dates, sizes and file types as in Japan, whatever the system's locale; decided before Qt
+    // first asks for the system's locale.
+    desktop::UseJapaneseLocale();
     QApplication app(argc, argv);
+    // The window manager's icon of every window (_NET_WM_ICON), also run from the build folder.
+    QApplication::setWindowIcon(desktop::ProgramIcon());
     // Ties the windows to the installed desktop entry and its icon (Wayland's application id).
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.corvane.cv7f"));
     // The program ends when the main window closes, not when no window is visible: the main

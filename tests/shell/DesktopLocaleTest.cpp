@@ -135,3 +135,14 @@ TEST_F(QtJapaneseTest, MissingTranslationsLeaveDialogsAsTheyAre)
 }
 
 } // namespace
+
+// The icon comes from the program itself: the same installed or run from the build folder.
+TEST(ProgramIconTest, hasEverySizeTheDesktopDrawsFromTheProgramsOwnResources)
+{
+    const QIcon icon = desktop::ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    }
+}
