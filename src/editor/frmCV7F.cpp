@@ -16,6 +16,7 @@
 #include "TransferEngine.h"
 #include "frmAbout.h"
 #include "frmCompareDevice.h"
+#include "frmDeviceBackups.h"
 #include "frmDontShow.h"
 #include "frmLogging.h"
 #include "frmSelCommPort.h"
@@ -55,6 +56,9 @@ LinkWindows frmCV7F::realLinkWindows()
     LinkWindows windows;
     windows.showTransferWizard = [wizard](TransferOwner *owner, bool readMode) {
         *wizard = frmSendData21::open(owner, readMode);
+        // The device's previous settings are kept in the form a read saves them in.
+        (*wizard)->engine().SetBackupRecordForm(
+            [](DeviceSettings &record) { NormalizeRecordAsShown(record, CharKindTable::loadDefault()); });
     };
     windows.readReplacedSettings = [wizard] {
         return !wizard->isNull() && (*wizard)->engine().SettingsReplaced();
@@ -202,6 +206,8 @@ void frmCV7F::buildMenus()
     addCommand(file, "mnuOpenConfigFile", QStringLiteral("設定ファイルを開く(&O)..."),
                &frmCV7F::mnuOpenConfigFile_Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    addCommand(file, "mnuDeviceBackups", QStringLiteral("本体の以前の設定を開く(&B)..."),
+               &frmCV7F::mnuDeviceBackups_Click);
     addCommand(file, "mnuOverwriteFile", QStringLiteral("上書き保存(&S)"), &frmCV7F::mnuOverwriteFile_Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     addCommand(file, "mnuMakeConfigFile", QStringLiteral("名前を付けて保存(&A)..."),
@@ -297,10 +303,18 @@ void frmCV7F::showComparison(const HeldRecord &held, bool deviceRead)
     RefreshPage();
     if (!deviceRead)
         return;
+    // Detection reads a device of either variant; its settings are never those of a record of the
+    // other one, whatever the fields they share say.
+    if (deviceModel != held.modelType) {
+        MsgBox(QStringLiteral("本体は ") + model::productName(deviceModel) +
+                   QStringLiteral(" で、画面の設定は ") + model::productName(held.modelType) +
+                   QStringLiteral(" の設定です。機種が違うため比べられません。"),
+               QStringLiteral("本体の設定と比較"), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
     DeviceSettings shownDevice = device;
     NormalizeRecordAsShown(shownDevice, CharKindTable::loadDefault());
-    const QString name =
-        G_SettingsPath.isEmpty() ? QStringLiteral("(無題)") : QFileInfo(G_SettingsPath).fileName();
+    const QString name = G_SettingsPath.isEmpty() ? QString() : QFileInfo(G_SettingsPath).fileName();
     frmCompareDevice::open(name, model::productName(deviceModel), CompareWithDevice(G_Settings, shownDevice),
                            this);
 }

@@ -76,6 +76,7 @@ public:
     QWidget *ownerWindow() override { return this; }
     void DataReaded() override;
     void DataWrited() override;
+    bool readsForComparison() const override { return m_comparing.has_value(); }
     // The hand-back of a read: a record that replaced G_Settings becomes the untitled, unchanged
     // state; otherwise record, title and saved state stay as they were.
     void DataReaded(bool settingsReplaced);
@@ -104,6 +105,7 @@ private:
 
     void mnuNewConfigFile_Click();
     void mnuOpenConfigFile_Click();
+    void mnuDeviceBackups_Click();
     void mnuOverwriteFile_Click() { saveFile(); }
     void mnuMakeConfigFile_Click() { saveFileAs(); }
     void mnuReadTransFile_Click();

@@ -4,6 +4,7 @@
 
 #include "Caption.h"
 #include "ComuniStatus.h"
+#include "DeviceBackup.h"
 #include "Globals.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -13,8 +14,10 @@
 #include "Toolkit.h"
 #include "TransferProtocol.h"
 #include "VbError.h"
+#include "frmDeviceBackups.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -87,6 +90,9 @@ FileDialogRequest frmCV7F::fileDialogRequest(bool save) const
     request.defaultExtension = kSettingsFileExtension;
     if (!G_SettingsPath.trimmed().isEmpty())
         request.fileName = G_SettingsPath;
+    // A backup is saved elsewhere: the dialog proposes its name, not its hidden folder.
+    if (save && IsInDeviceBackupFolder(G_SettingsPath))
+        request.fileName = QFileInfo(G_SettingsPath).fileName();
     return request;
 }
 
@@ -108,6 +114,19 @@ void frmCV7F::mnuOpenConfigFile_Click()
     if (!chosen)
         return;
     openChosenFile(*chosen);
+}
+
+void frmCV7F::mnuDeviceBackups_Click()
+{
+    // The list opens its choice as the open command would: pending edits get their question first.
+    frmDeviceBackups::open(
+        DeviceBackupFolder(),
+        [this](const QString &path) {
+            if (ConfirmSave() == -1)
+                return;
+            openChosenFile(path);
+        },
+        this);
 }
 
 void frmCV7F::mnuFileRef_Click(int index)
@@ -157,7 +176,8 @@ bool frmCV7F::OpenSettingsFile(const QString &path)
 
 bool frmCV7F::saveFile()
 {
-    if (G_SettingsPath.isEmpty() || !FileExists(G_SettingsPath))
+    // The device's previous settings are its record of the past and are opened read-only.
+    if (G_SettingsPath.isEmpty() || !FileExists(G_SettingsPath) || IsInDeviceBackupFolder(G_SettingsPath))
         return saveFileAs();
     WaitCursor wait;
     if (!writeFile(G_SettingsPath, true))
@@ -171,6 +191,12 @@ bool frmCV7F::saveFileAs()
     const std::optional<QString> chosen = toolkit().fileDialog(fileDialogRequest(true));
     if (!chosen)
         return false;
+    if (IsInDeviceBackupFolder(*chosen)) {
+        MsgBox(QStringLiteral("本体の以前の設定を保存するフォルダには保存できません。") +
+                   QStringLiteral("\r\n") + QStringLiteral("別のフォルダを選んで保存して下さい。"),
+               kMainTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
     WaitCursor wait;
     if (!writeFile(*chosen, false))
         return false;

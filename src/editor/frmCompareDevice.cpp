@@ -20,12 +20,15 @@ frmCompareDevice::frmCompareDevice(const QString &fileName, const QString &produ
     lblResult->setObjectName(QStringLiteral("lblResult"));
     lblResult->setTextFormat(Qt::PlainText);
     lblResult->setWordWrap(true);
+    // A record without a file is what the screen shows.
+    const QString record =
+        fileName.isEmpty() ? QStringLiteral("画面の設定") : fileName + QStringLiteral(" の設定");
     if (differences.isEmpty())
-        lblResult->setText(productName + QStringLiteral("の設定は、") + fileName +
-                           QStringLiteral(" の設定と同じです。"));
+        lblResult->setText(productName + QStringLiteral("の設定は、") + record +
+                           QStringLiteral("と同じです。"));
     else
-        lblResult->setText(productName + QStringLiteral("の設定は、") + fileName +
-                           QStringLiteral(" の設定と %1 項目違います。").arg(differences.size()));
+        lblResult->setText(productName + QStringLiteral("の設定は、") + record +
+                           QStringLiteral("と %1 項目違います。").arg(differences.size()));
     layout->addWidget(lblResult);
 
     lvwDifferences = new QTreeWidget(this);
@@ -33,7 +36,9 @@ frmCompareDevice::frmCompareDevice(const QString &fileName, const QString &produ
     lvwDifferences->setRootIsDecorated(false);
     lvwDifferences->setSelectionMode(QAbstractItemView::NoSelection);
     lvwDifferences->setHeaderLabels(
-        {QStringLiteral("項目"), QStringLiteral("このファイル"), QStringLiteral("本体")});
+        {QStringLiteral("項目"),
+         fileName.isEmpty() ? QStringLiteral("画面の設定") : QStringLiteral("このファイル"),
+         QStringLiteral("本体")});
     for (const SettingsDifference &d : differences) {
         auto *item = new QTreeWidgetItem(
             lvwDifferences, {FieldLabel(d.key), FieldValueText(d.fileValue), FieldValueText(d.deviceValue)});

@@ -16,7 +16,8 @@ class frmCompareDevice final : public QDialog
     Q_DISABLE_COPY_MOVE(frmCompareDevice)
 
 public:
-    // fileName: what the caption calls the record ("(無題)" when untitled).
+    // fileName: the name of the record's file; "" when the record has none (it is then called
+    // "画面の設定").
     frmCompareDevice(const QString &fileName, const QString &productName,
                      const QList<SettingsDifference> &differences, QWidget *parent = nullptr);
     ~frmCompareDevice() override;

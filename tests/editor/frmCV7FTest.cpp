@@ -155,6 +155,7 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     const Entry fileMenu[] = {
         {"mnuNewConfigFile", u"新規作成(&N)", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"mnuOpenConfigFile", u"設定ファイルを開く(&O)...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuDeviceBackups", u"本体の以前の設定を開く(&B)...", {}},
         {"mnuOverwriteFile", u"上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"mnuMakeConfigFile", u"名前を付けて保存(&A)...", {}},
         {"mnuReadTransFile", u"本体から設定を読み込む(&R)...", {}},
@@ -166,15 +167,15 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title(), QStringLiteral("ﾌｧｲﾙ(&F)"));
     const QList<QAction *> actions = file->actions();
-    ASSERT_EQ(actions.size(), 8 + 1 + frmCV7F::kRecentEntries);
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(actions.size(), 9 + 1 + frmCV7F::kRecentEntries);
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(fileMenu[i].name));
         EXPECT_EQ(actions[i]->text(), QString::fromUtf16(fileMenu[i].caption));
         EXPECT_EQ(actions[i]->shortcut(), fileMenu[i].shortcut) << fileMenu[i].name;
     }
-    EXPECT_EQ(actions[8]->objectName(), QStringLiteral("mnuSep1"));
-    EXPECT_TRUE(actions[8]->isSeparator());
-    EXPECT_EQ(actions[9]->objectName(), QStringLiteral("mnuFileRef(0)"));
+    EXPECT_EQ(actions[9]->objectName(), QStringLiteral("mnuSep1"));
+    EXPECT_TRUE(actions[9]->isSeparator());
+    EXPECT_EQ(actions[10]->objectName(), QStringLiteral("mnuFileRef(0)"));
 
     QStringList top;
     for (QAction *a : window().menuBar()->actions())
