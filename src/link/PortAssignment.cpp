@@ -217,4 +217,36 @@ bool storeAssignment(const QString &prefsPath, int port, const QString &device)
     return prefs::setPortMap(prefsPath, assign(initialChoices(state), port, name, state.devices));
 }
 
+std::optional<PortArgument> readPortArgument(const QString &value, QString *problem)
+{
+    bool isNumber = false;
+    const int port = value.toInt(&isNumber);
+    if (isNumber) {
+        if (port >= 1 && port <= kPorts)
+            return PortArgument{port, QString()};
+        *problem = QStringLiteral("ポート番号は 1 から %1 で指定して下さい: ").arg(kPorts) + value;
+        return std::nullopt;
+    }
+    if (value.isEmpty()) {
+        *problem = QStringLiteral("ポート番号（1 から %1）か機器のパスを指定して下さい。").arg(kPorts);
+        return std::nullopt;
+    }
+    const QString device = wholePath(value);
+    if (const QString name = nameProblem(device); !name.isEmpty()) {
+        *problem = name;
+        return std::nullopt;
+    }
+    const comm::DeviceKind kind = comm::serialBackend().deviceKind(device);
+    if (kind == comm::DeviceKind::Missing) {
+        *problem = device + QStringLiteral(" には機器がありません。");
+        return std::nullopt;
+    }
+    if (kind != comm::DeviceKind::Serial) {
+        *problem = device + QStringLiteral(" はシリアル機器ではありません（") + notSerialText(kind) +
+                   QStringLiteral("）。");
+        return std::nullopt;
+    }
+    return PortArgument{0, device};
+}
+
 } // namespace ports

@@ -79,6 +79,18 @@ QString deviceLabel(const comm::SerialDeviceInfo &device);
 // Only what is known of it ("FT232R USB UART, FTDI, S/N A10K3, 0403:6001"), or "".
 QString deviceDetails(const comm::SerialDeviceInfo &device);
 
+// What --port names: one of the ports COM1 to COM9, or a device given by its path (as other
+// device tools take it: /dev/ttyUSB0, a /dev/serial/by-id name).
+struct PortArgument
+{
+    int port = 0;   // 1 to 9, or 0 when a device is named
+    QString device; // the whole path of the device named
+};
+// Reads a --port value: a number is a port, anything else a device path, held to the rules of an
+// assigned device (a name the preferences file can hold, a device that is there and is a serial
+// device). Nothing, with the reason in problem, when it can be neither.
+std::optional<PortArgument> readPortArgument(const QString &value, QString *problem);
+
 // The state of this machine: the preferences file at prefsPath and the serial backend's devices.
 PortState currentState(const QString &prefsPath);
 // The name stored for a path given by the user: a relative path made whole.

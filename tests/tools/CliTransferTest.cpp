@@ -228,6 +228,82 @@ TEST_F(CliTransfer, verify_isQuietOnAnEqualDeviceAndListsEachDifferingKey)
     EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("device-backups"))));
 }
 
+TEST_F(CliTransfer, aDeviceGivenByItsPath_servesSendReceiveAndVerify)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({}); // no port stands for the simulator
+    const QString device = QFileInfo(sim.linkPath()).canonicalFilePath();
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    const QByteArray image = WizardImageOf(WindowRecordOf(path));
+
+    const ToolResult sent =
+        RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), sim.linkPath()});
+    ASSERT_EQ(sent.status, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.outLines().contains(QStringLiteral("ポートオープン：1"))) << sent.out.toStdString();
+    EXPECT_EQ(sim.memory().mid(0x20, image.size() - 0x20), image.mid(0x20));
+
+    // A device assigned to a port is opened as that port.
+    plugIn(sim);
+    const QString back = folder.filePath(QStringLiteral("back.ini"));
+    const ToolResult received =
+        RunTool(folder, {QStringLiteral("receive"), back, QStringLiteral("--port"), device});
+    ASSERT_EQ(received.status, 0) << received.err.toStdString();
+    EXPECT_TRUE(received.outLines().contains(QStringLiteral("ポートオープン：3")))
+        << received.out.toStdString();
+    EXPECT_EQ(WizardImageOf(WindowRecordOf(back)), image);
+
+    const ToolResult verified =
+        RunTool(folder, {QStringLiteral("verify"), path, QStringLiteral("--port=") + sim.linkPath()});
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+    EXPECT_TRUE(verified.err.contains(QStringLiteral("本体の設定は設定ファイルと同じです。")))
+        << verified.err.toStdString();
+}
+
+// A --port value that is neither a port nor a serial device is refused before any port is
+// opened, by every command that takes it.
+struct PortValueCase
+{
+    const char *name;
+    const char *value;
+    const char *message;
+};
+
+class PortValueRefused : public CliTransfer,
+                         public ::testing::WithParamInterface<std::tuple<PortValueCase, const char *>>
+{
+};
+
+TEST_P(PortValueRefused, saysWhyAndTouchesNoDevice)
+{
+    const auto &[c, command] = GetParam();
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    QStringList arguments{QString::fromUtf8(command)};
+    if (arguments[0] == QLatin1String("receive"))
+        arguments << folder.filePath(QStringLiteral("back.ini"));
+    else if (arguments[0] != QLatin1String("monitor"))
+        arguments << path;
+    arguments << QStringLiteral("--port") << QString::fromUtf8(c.value);
+    const ToolResult result = RunTool(folder, arguments);
+    ASSERT_TRUE(result.finished);
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << result.err.toStdString();
+    EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("転送LOG.TXT"))));
+    EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("back.ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PortValueRefused,
+    ::testing::Combine(::testing::Values(PortValueCase{"missing", "/nonexistent/ttyUSB7",
+                                                       "/nonexistent/ttyUSB7 には機器がありません。"},
+                                         PortValueCase{"notSerial", "/dev/null",
+                                                       "/dev/null はシリアル機器ではありません"},
+                                         PortValueCase{"controlCharacter", "/dev/tty\x01", "\\x01"}),
+                       ::testing::Values("send", "receive", "verify", "monitor")),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    });
+
 struct PortChoiceCase
 {
     const char *name;

@@ -2,9 +2,13 @@
 
 #include "Console.h"
 #include "ExitStatus.h"
+#include "PortAssignment.h"
+#include "ProgramFolder.h"
 #include "RecordAsShown.h"
 #include "TransferProtocol.h"
 #include "mdlComm.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -17,17 +21,18 @@ QList<QCommandLineOption> ConsoleTransfer::portOptions()
 {
     return {QCommandLineOption(
                 kPortName,
-                QStringLiteral("COM%1 から COM%2 のうち、このポートを使う（保存された設定より優先）")
+                QStringLiteral("COM%1 から COM%2 のうち、このポートを使う。機器のパス（/dev/ttyUSB0、"
+                               "/dev/serial/by-id/ の名前など）も指定できる（保存された設定より優先）")
                     .arg(1)
                     .arg(comm::kLastPort),
-                QStringLiteral("N")),
+                QStringLiteral("N|DEVICE")),
             QCommandLineOption(
                 kAutoName, QStringLiteral("本体のつながったポートを自動検出する（保存された設定より優先）"))};
 }
 
 bool ConsoleTransfer::readPortChoice(const QCommandLineParser &parser, PortChoice &choice, QString *problem)
 {
-    choice.reset();
+    choice = {};
     const bool fixed = parser.isSet(kPortName);
     const bool detect = parser.isSet(kAutoName);
     if (fixed && detect) {
@@ -35,18 +40,30 @@ bool ConsoleTransfer::readPortChoice(const QCommandLineParser &parser, PortChoic
         return false;
     }
     if (detect) {
-        choice = TransferEngine::PortChoice{true, 0};
+        choice.engine = TransferEngine::PortChoice{true, 0};
         return true;
     }
     if (fixed) {
-        bool ok = false;
-        const int port = parser.value(kPortName).toInt(&ok);
-        if (!ok || port < 1 || port > comm::kLastPort) {
-            *problem = QStringLiteral("ポート番号は 1 から %1 で指定して下さい: ").arg(comm::kLastPort) +
-                       parser.value(kPortName);
+        const std::optional<ports::PortArgument> given =
+            ports::readPortArgument(parser.value(kPortName), problem);
+        if (!given)
             return false;
+        choice.device = given->device;
+        choice.engine = TransferEngine::PortChoice{false, static_cast<qint16>(given->port)};
+        if (!given->device.isEmpty()) {
+            // The port the device is assigned to, so that the transfer log names the port the
+            // window would; COM1 when it has none.
+            const auto assigned = ports::resolve(ports::currentState(GetPrefsPath()));
+            const QString target = QFileInfo(given->device).canonicalFilePath();
+            choice.engine->port = 1;
+            for (int n = 1; n <= ports::kPorts; ++n) {
+                if (!assigned[n].path.isEmpty() &&
+                    QFileInfo(assigned[n].path).canonicalFilePath() == target) {
+                    choice.engine->port = static_cast<qint16>(n);
+                    break;
+                }
+            }
         }
-        choice = TransferEngine::PortChoice{false, static_cast<qint16>(port)};
     }
     return true;
 }
@@ -68,7 +85,14 @@ ConsoleTransfer::~ConsoleTransfer()
 
 qint16 ConsoleTransfer::run()
 {
-    m_engine.SetPortChoice(m_choice);
+    // A device named on the command line is the fixed port's device for the whole transfer.
+    std::optional<HeldPortDevices> named;
+    if (!m_choice.device.isEmpty() && m_choice.engine) {
+        std::array<ports::PortDevice, comm::kLastPort + 1> devices{};
+        devices[m_choice.engine->port] = ports::PortDevice{m_choice.device, ports::Source::Stored};
+        named.emplace(devices);
+    }
+    m_engine.SetPortChoice(m_choice.engine);
     qint16 result = TransferEngine::kFailed;
     if (m_engine.Prepare() && !m_cancelled)
         result = m_engine.BeginTransfer();

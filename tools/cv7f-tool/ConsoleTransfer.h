@@ -18,12 +18,19 @@
 class ConsoleTransfer final : public TransferFrontEnd, public DiagnosticsSink
 {
 public:
-    using PortChoice = std::optional<TransferEngine::PortChoice>;
+    struct PortChoice
+    {
+        // Nothing for the stored preferences.
+        std::optional<TransferEngine::PortChoice> engine;
+        // A device named by its path (--port /dev/ttyUSB0): the fixed port stands for it during
+        // the transfer, whatever the port map says.
+        QString device;
+    };
 
-    // --port N and --auto.
+    // --port N|DEVICE and --auto.
     static QList<QCommandLineOption> portOptions();
-    // The port choice the options name; nothing for the stored preferences. False, with the
-    // reason, when the options are wrong.
+    // The port choice the options name. False, with the reason, when the options are wrong or
+    // the device named cannot be a port's.
     static bool readPortChoice(const QCommandLineParser &parser, PortChoice &choice, QString *problem);
 
     ConsoleTransfer(bool readMode, PortChoice choice);

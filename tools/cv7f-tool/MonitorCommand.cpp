@@ -4,10 +4,13 @@
 #include "ExitStatus.h"
 #include "InterruptWatcher.h"
 #include "MonitorLine.h"
+#include "PortAssignment.h"
 #include "SysLog.h"
 #include "Toolkit.h"
 #include "mdlComm.h"
 
+#include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,8 +49,11 @@ QList<QCommandLineOption> MonitorCommand::options() const
 {
     return {QCommandLineOption(
         kPort,
-        QStringLiteral("COM%1 から COM%2 のうち、このポートだけを監視する").arg(1).arg(comm::kLastPort),
-        QStringLiteral("N"))};
+        QStringLiteral("COM%1 から COM%2 のうち、このポートだけを監視する。機器のパス（/dev/ttyUSB0 など）も"
+                       "指定できる")
+            .arg(1)
+            .arg(comm::kLastPort),
+        QStringLiteral("N|DEVICE"))};
 }
 
 int MonitorCommand::execute(const QStringList &args)
@@ -58,20 +64,29 @@ int MonitorCommand::execute(const QStringList &args)
 
     qint16 monitored = 0;
     std::vector<qint16> candidates;
+    // A device named by its path stands in for COM1 while the monitor runs.
+    std::optional<HeldPortDevices> named;
     if (parser.isSet(kPort)) {
-        bool ok = false;
-        const int port = parser.value(kPort).toInt(&ok);
-        if (!ok || port < 1 || port > comm::kLastPort)
-            return usageError(
-                QStringLiteral("ポート番号は 1 から %1 で指定して下さい: ").arg(comm::kLastPort) +
-                parser.value(kPort));
+        QString problem;
+        const std::optional<ports::PortArgument> given =
+            ports::readPortArgument(parser.value(kPort), &problem);
+        if (!given)
+            return usageError(problem);
+        int port = given->port;
+        if (!given->device.isEmpty()) {
+            port = 1;
+            std::array<ports::PortDevice, comm::kLastPort + 1> devices{};
+            devices[port] = ports::PortDevice{given->device, ports::Source::Stored};
+            named.emplace(devices);
+        }
+        const QString name = given->device.isEmpty() ? portName(static_cast<qint16>(port)) : given->device;
         if (!openMonitorPort(static_cast<qint16>(port))) {
-            MsgBox(portName(static_cast<qint16>(port)) + QStringLiteral(" は使用中、もしくは使用できません"),
-                   kOpenErrorTitle, MsgButtons::Ok, MsgIcon::Information);
+            MsgBox(name + QStringLiteral(" は使用中、もしくは使用できません"), kOpenErrorTitle,
+                   MsgButtons::Ok, MsgIcon::Information);
             return exitstatus::Failed;
         }
         monitored = static_cast<qint16>(port);
-        console::err(portName(monitored) + QStringLiteral("オープン中"));
+        console::err(name + QStringLiteral("オープン中"));
     } else {
         // Ports without a device are passed over quietly: most of the nine never exist.
         const HeldPortDevices devices;
@@ -97,8 +112,10 @@ int MonitorCommand::execute(const QStringList &args)
         bool received = false;
         if (lost != 0) {
             // The device went away: look for it now and then, without touching a port between.
-            const bool back = monitor::DeviceFileMayBeBack(lost, lostPath) && [lost] {
-                const HeldPortDevices devices;
+            const bool back = monitor::DeviceFileMayBeBack(lost, lostPath) && [lost, &named] {
+                std::optional<HeldPortDevices> devices;
+                if (!named)
+                    devices.emplace();
                 return CommPortPresent(lost) && G_CheckComm(lost) == 0 && openMonitorPort(lost);
             }();
             if (back) {
