@@ -50,9 +50,11 @@ frmSelCommPort::frmSelCommPort(QWidget *parent)
     setModal(true);
     buildControls();
 
-    lblComment->setText(QStringLiteral("設定をするには専用のUSBドライバのインストールが必要です。") +
-                        QStringLiteral("\r\n") +
-                        QStringLiteral("設定内容を送信するシリアルポートを選択して下さい。"));
+    // No driver is installed on this system: the cable's USB adapter is a serial device the
+    // moment it is plugged in, and the port that stands for it is set in the assignment window.
+    lblComment->setText(
+        QStringLiteral("USBケーブルはシリアル機器として認識され、「ﾎﾟｰﾄ割当」で選択できます。") +
+        QStringLiteral("\r\n") + QStringLiteral("設定内容を送信するシリアルポートを選択して下さい。"));
     lblFormBottomMsg->setText(QStringLiteral("選択できないポートは他で使用されているか、無い場合です。"));
 
     chkComAuto->setChecked(GetComAuto());

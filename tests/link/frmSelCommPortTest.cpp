@@ -91,8 +91,10 @@ TEST_F(SelCommPortTest, offersOnlyThePortsThatCouldBeOpenedWhenItLoaded)
     frmSelCommPort &d = load(2, false);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("通信ﾎﾟｰﾄ設定"));
     EXPECT_EQ(d.lblComment->text(),
-              QStringLiteral("設定をするには専用のUSBドライバのインストールが必要です。\r\n"
+              QStringLiteral("USBケーブルはシリアル機器として認識され、「ﾎﾟｰﾄ割当」で選択できます。\r\n"
                              "設定内容を送信するシリアルポートを選択して下さい。"));
+    // No driver is to be looked for on this system.
+    EXPECT_FALSE(d.lblComment->text().contains(QStringLiteral("ドライバ")));
     EXPECT_EQ(d.lblFormBottomMsg->text(),
               QStringLiteral("選択できないポートは他で使用されているか、無い場合です。"));
     EXPECT_EQ(d.chkComAuto->text(), QStringLiteral("通信ﾎﾟｰﾄを自動的に検出する"));
