@@ -101,6 +101,19 @@ DestinationsPage::DestinationsPage(QWidget *parent) : QWidget(parent)
         // Frames 1 to 3 down the left column, 4 to 6 down the right one.
         grid->addWidget(dest(i).Frame2, (i - 1) % 3, (i - 1) / 3);
     }
+    // Tab follows the reading order: each destination's first row (the type, then the option
+    // buttons beside it), its number, its answering-machine button, then the next destination.
+    QWidget *previous = nullptr;
+    for (int i = 1; i <= kDestinations; ++i) {
+        const Destination &d = dest(i);
+        for (QWidget *next : {static_cast<QWidget *>(d.cmbTelType), static_cast<QWidget *>(d.optMustCall),
+                              static_cast<QWidget *>(d.optAnyOne), static_cast<QWidget *>(d.txtTelNum),
+                              static_cast<QWidget *>(d.cmdCenter)}) {
+            if (previous)
+                setTabOrder(previous, next);
+            previous = next;
+        }
+    }
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
     SetToolTips();

@@ -31,6 +31,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -175,6 +176,18 @@ void frmCV7F::buildControls()
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    // The desktop's keys for the next and the previous tab, going round at either end.
+    const auto stepTab = [this](int by) {
+        const int count = m_TabStrip1->count();
+        m_TabStrip1->setCurrentIndex((m_TabStrip1->currentIndex() + by + count) % count);
+    };
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [stepTab] { stepTab(1); });
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [stepTab] { stepTab(-1); });
     // A click on the tab already selected runs the tab's rules too: they may have gone stale
     // since (a file opened while the tab was shown).
     connect(m_TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {

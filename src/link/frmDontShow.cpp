@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 
@@ -118,6 +119,9 @@ frmDontShow::frmDontShow(QWidget *parent)
 
     connect(cmdDelComuniMemo, &QPushButton::clicked, this, [] { clearComuniStatus(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
+    // Escape closes the window as its close button does, wherever the focus is in it.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cmdClose,
+            &QPushButton::click);
 
     // The steps so far, then every later change.
     txtComuniStatus->setPlainText(shownText(ComuniStatusText()));

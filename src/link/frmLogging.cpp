@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -142,6 +143,9 @@ void frmLogging::buildControls()
 
     connect(Command1, &QPushButton::clicked, this, &frmLogging::Command1_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Escape closes the monitor as its close button does, wherever the focus is in it.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cmdClose,
+            &QPushButton::click);
     connect(Timer1, &QTimer::timeout, this, &frmLogging::Timer1_Timer);
     connect(tmrReconnect, &QTimer::timeout, this, &frmLogging::tryReconnect);
 }

@@ -153,6 +153,32 @@ template <typename W> W *editorControl(frmEditAnswer &editor, const char *name)
 
 } // namespace
 
+// Tab reads a destination as its frame is laid out: the type and the option buttons beside it on
+// the first row, then the number, then the answering-machine button, then the next destination.
+TEST_F(DestinationsPageTest, tabGoesThroughEachDestinationInReadingOrder)
+{
+    for (int i : {1, 2}) {
+        G_Settings.intTelType(i) = teltype::Voice;
+        G_Settings.strTelNum(i) = QStringLiteral("0312345678");
+    }
+    G_Settings.blnMustCall(1) = true;
+    showRecord();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto *first = page->findChild<QWidget *>(QStringLiteral("cmbTelType(1)"));
+    first->setFocus();
+
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    // The option buttons are one group: Tab stops at the one chosen.
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("cmbTelType(1)"), QStringLiteral("optMustCall(1)"),
+                                    QStringLiteral("txtTelNum(1)"), QStringLiteral("cmdCenter(1)"),
+                                    QStringLiteral("cmbTelType(2)")}));
+}
+
 TEST_F(DestinationsPageTest, onlyTheFirstDestinationWithoutTypeShowsTheHint)
 {
     EXPECT_EQ(destinationsShowingHint(), QList<int>{1});

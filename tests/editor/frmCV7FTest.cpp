@@ -229,6 +229,51 @@ TEST_F(MainWindowTest, aClickOnTheSelectedTabRunsItsRulesAgain)
     EXPECT_TRUE(periodic->isEnabled());
 }
 
+struct TabKeyCase
+{
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int from;
+    int to;
+};
+
+void PrintTo(const TabKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TabKeys : public MainWindowTest, public ::testing::WithParamInterface<TabKeyCase>
+{
+};
+
+// From the telephone number box, as a user who has just typed one.
+TEST_P(TabKeys, switchTheTabFromWhereverTheFocusIs)
+{
+    const TabKeyCase &c = GetParam();
+    QTabBar *tabs = window().TabStrip1();
+    tabs->setCurrentIndex(c.from);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QWidget *focus = c.from == 0 ? window().findChild<QWidget *>(QStringLiteral("txtTelNum(1)"))
+                                 : window().findChild<QWidget *>(QStringLiteral("chkRegularMail"));
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyClick(focus, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(tabs->currentIndex(), c.to);
+    EXPECT_EQ(intLastTab, c.to + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TabKeys,
+    ::testing::Values(TabKeyCase{"CtrlTab", Qt::Key_Tab, Qt::ControlModifier, 0, 1},
+                      TabKeyCase{"CtrlTabGoesRound", Qt::Key_Tab, Qt::ControlModifier, 1, 0},
+                      TabKeyCase{"CtrlPageDown", Qt::Key_PageDown, Qt::ControlModifier, 0, 1},
+                      TabKeyCase{"CtrlPageUp", Qt::Key_PageUp, Qt::ControlModifier, 1, 0},
+                      TabKeyCase{"CtrlPageUpGoesRound", Qt::Key_PageUp, Qt::ControlModifier, 0, 1},
+                      TabKeyCase{"CtrlShiftTab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1,
+                                 0}));
+
 // The pages place their groups for the window's designed size: the window never gets smaller than
 // that, so no window manager can push the groups over one another.
 TEST_F(MainWindowTest, theWindowCannotBeMadeSmallerThanItsDesignedLayout)

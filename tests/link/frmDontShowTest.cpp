@@ -101,6 +101,18 @@ TEST_F(frmDontShowTest, closeHidesTheWindowAndKeepsItsTexts)
     EXPECT_EQ(window->txtComuniStatus->toPlainText(), QStringLiteral("照合：正常\n"));
 }
 
+TEST_F(frmDontShowTest, escapeHidesTheWindowWhicheverBoxHasTheFocus)
+{
+    for (QPlainTextEdit *box : {window->txtSendValue, window->txtComuniStatus, window->txtLog}) {
+        ShowDiagnosticsWindow(nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << box->objectName().toStdString();
+    }
+}
+
 TEST_F(frmDontShowTest, everyActivationDumpsTheCurrentSettingsAgain)
 {
     G_Settings.intRedial = 0x2A;

@@ -303,6 +303,19 @@ TEST_P(Closing, releasesEveryPortAndShowsTheOwnerAgain)
 
 INSTANTIATE_TEST_SUITE_P(Phases, Closing, ::testing::Values(false, true));
 
+TEST_F(MonitorTest, escapeClosesTheMonitorAsItsCloseButtonDoes)
+{
+    PtyPair line;
+    MapPorts({{2, line.slavePath()}});
+    frmLogging &m = openMonitor();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    QTest::keyClick(m.txtLog, Qt::Key_Escape);
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(owner.isVisible());
+    EXPECT_EQ(G_CommHandle(2), -1);
+}
+
 TEST_F(MonitorTest, theLogButtonHandsTheSystemLogToTheDesktop)
 {
     MapPorts({});
