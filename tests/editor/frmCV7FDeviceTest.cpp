@@ -1,6 +1,7 @@
 // The main window's device commands end to end: the real transfer wizard, the device simulator at
 // the other end of the cable, and what the window does with the record afterwards.
 #include "ComuniStatus.h"
+#include "DeviceBackup.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +227,95 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
               QStringLiteral("0459998888"));
     EXPECT_EQ(sim.blocksWritten(), written);
+}
+
+// The device holds the record's settings, kept in a memory file the simulator loads.
+void loadInto(SimProcess &sim, const TestFolder &folder, const DeviceSettings &record)
+{
+    folder.writeBytes(QStringLiteral("device.bin"), MemoryHolding(record));
+    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("device.bin")))
+                    .startsWith(QLatin1String("OK")));
+}
+
+TEST_F(DeviceCommandTest, aComparisonOfARecordWithoutAFileSaysTheDeviceIsReadAndCallsItTheScreensSettings)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim);
+    DeviceSettings device;
+    SetDefaultSettings(device, model::FType);
+    device.intTelType(1) = teltype::Voice;
+    device.strTelNum(1) = QStringLiteral("0312345678");
+    device.strCenter(1) = QStringLiteral("D9");
+    loadInto(sim, folder, device);
+    ASSERT_TRUE(G_SettingsPath.isEmpty());
+
+    trigger(QStringLiteral("mnuCompareDevice"));
+    frmSendData21 *wizard = shownWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("本体の設定と比較"));
+    EXPECT_TRUE(wizard->lblMainMsg->text().contains(QStringLiteral("画面の設定内容は変更されません。")));
+    runWizardToTheEnd();
+
+    frmCompareDevice *result = window->findChild<frmCompareDevice *>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->lblResult->text().startsWith(QStringLiteral("Corvane 7Fの設定は、画面の設定と ")))
+        << result->lblResult->text().toStdString();
+    EXPECT_EQ(result->lvwDifferences->headerItem()->text(1), QStringLiteral("画面の設定"));
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+}
+
+// Detection reads whichever variant answers; a device of the other variant is never "the same".
+TEST_F(DeviceCommandTest, aComparisonWithDetectionRefusesADeviceOfTheOtherVariant)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A")});
+    useSimulator(sim);
+    SetComAuto(true);
+    DeviceSettings device;
+    SetDefaultSettings(device, model::AType);
+    loadInto(sim, folder, device);
+    const QString path =
+        settingsFile(QStringLiteral("site.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+    open(path);
+    const DeviceSettings shown = G_Settings;
+
+    trigger(QStringLiteral("mnuCompareDevice"));
+    runWizardToTheEnd();
+
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral("本体は Corvane 7A で、画面の設定は Corvane 7F の設定です。"
+                                         "機種が違うため比べられません。")});
+    EXPECT_EQ(window->findChild<frmCompareDevice *>(), nullptr);
+    EXPECT_EQ(G_Settings, shown);
+    EXPECT_EQ(G_ModelType, model::FType);
+    EXPECT_EQ(window->windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+}
+
+// The settings kept before a write are the file the window saves after reading the same device.
+TEST_F(DeviceCommandTest, theSettingsKeptBeforeAWriteAreTheFileAReadOfTheSameDeviceSaves)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim);
+    DeviceSettings before;
+    SetDefaultSettings(before, model::FType);
+    before.intTelType(1) = teltype::Voice;
+    before.strTelNum(1) = QStringLiteral("0311112222");
+    before.strCenter(1) = QStringLiteral("D9");
+    loadInto(sim, folder, before);
+
+    trigger(QStringLiteral("mnuReadTransFile"));
+    runWizardToTheEnd();
+    const QString received = folder.filePath(QStringLiteral("received.INI"));
+    kit.answerNextFile(received);
+    trigger(QStringLiteral("mnuMakeConfigFile"));
+    ASSERT_EQ(G_SettingsPath, received);
+
+    open(settingsFile(QStringLiteral("new.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222")));
+    trigger(QStringLiteral("mnuSendData"));
+    runWizardToTheEnd();
+    const QList<KeptBackup> kept = ListDeviceBackups();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(folder.readBytes(QDir(folder.filePath(QString())).relativeFilePath(kept[0].iniPath)),
+              folder.readBytes(QStringLiteral("received.INI")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The list of the device's previous settings, opened from the main window's File menu, and the
 // read-only way the window treats a file from their folder.
+#include "frmDeviceBackups.h"
 #include "DeviceBackup.h"
 #include "DeviceSettings.h"
 #include "EepromImage.h"
@@ -9,7 +10,6 @@
 #include "SettingsFile.h"
 #include "TestFolder.h"
 #include "frmCV7F.h"
-#include "frmDeviceBackups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,7 +90,8 @@ TEST_F(DeviceBackupsTest, theListShowsTheBackupsNewestFirstAndOpensTheChosenOne)
 {
     const DeviceBackup older = keep(siteWith(model::FType, QStringLiteral("0311112222")),
                                     QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)));
-    keep(siteWith(model::AType, QStringLiteral("0333334444")), QDateTime(QDate(2027, 1, 4), QTime(17, 30, 0)));
+    keep(siteWith(model::AType, QStringLiteral("0333334444")),
+         QDateTime(QDate(2027, 1, 4), QTime(17, 30, 0)));
     // Pending edits on screen: the open asks about them first.
     G_Settings.strTelNum(2) = QStringLiteral("0471234567");
 
@@ -98,16 +99,17 @@ TEST_F(DeviceBackupsTest, theListShowsTheBackupsNewestFirstAndOpensTheChosenOne)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(rows(list), (QList<QStringList>{
-                              {QStringLiteral("2027/01/04"), QStringLiteral("17:30:00"), QStringLiteral("Corvane 7A"),
-                               QStringLiteral("20270104-173000-7A.INI")},
-                              {QStringLiteral("2026/12/15"), QStringLiteral("09:05:07"), QStringLiteral("Corvane 7F"),
-                               QStringLiteral("20261215-090507-7F.INI")},
+                              {QStringLiteral("2027/01/04"), QStringLiteral("17:30:00"),
+                               QStringLiteral("Corvane 7A"), QStringLiteral("20270104-173000-7A.INI")},
+                              {QStringLiteral("2026/12/15"), QStringLiteral("09:05:07"),
+                               QStringLiteral("Corvane 7F"), QStringLiteral("20261215-090507-7F.INI")},
                           }));
 
     list->lvwBackups->setCurrentItem(list->lvwBackups->topLevelItem(1));
     kit.answerNext(MsgResult::No);
     list->cmdOpen->click();
-    EXPECT_EQ(kit.boxTexts(), QStringList{QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？")});
+    EXPECT_EQ(kit.boxTexts(),
+              QStringList{QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？")});
     EXPECT_EQ(G_SettingsPath, older.iniPath);
     EXPECT_EQ(G_Settings.strTelNum(1), QStringLiteral("0311112222"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -131,8 +133,8 @@ TEST_F(DeviceBackupsTest, aBackupThatHoldsOnlyBytesSaysItCannotBeOpened)
     const qint32 length = BuildEepromImage(siteWith(model::FType, QStringLiteral("0311112222")), memory);
     memory[eeprom::kMessageAt] = 0xFF;
     memory[eeprom::kMessageAt + 1] = 0x7F;
-    const auto kept = SaveDeviceBackup(memory, length, model::FType, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
-                                       DeviceBackupFolder());
+    const auto kept = SaveDeviceBackup(memory, length, model::FType,
+                                       QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), DeviceBackupFolder());
     ASSERT_TRUE(kept && kept->iniPath.isEmpty());
     const QString before = G_SettingsPath;
 
