@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the program at work under Xvfb with a Japanese font: Qt's file
-# dialog, the check that stops a transfer, and the comparison of a device with a settings file
-# (against the device simulator).
+# dialog, the check that stops a transfer, the comparison of a device with a settings file, a
+# write that fails after the device's settings were kept, and the list of those settings (against
+# the device simulator).
 #   bash scripts/screenshots.sh [BUILD_BIN]     (default: build/bin, built if missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,7 +84,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     app=$!
     shoot "支店" -
     xdotool key alt+f c
-    shoot "設定内容を読み込む" -
+    shoot "本体の設定と比較" -
     xdotool key Return
     sleep 4
     xdotool key Return
@@ -91,7 +92,31 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool key Return
     shoot "本体の設定と比較" "$DOCS/compare-window.png"
     kill $app; wait $app 2>/dev/null || true
+
+    # The branch office settings sent over the head office ones, and the first block does not
+    # verify: the box names where the head office settings were kept.
+    echo "fault verify-mismatch" >&3
+    "$PROG/cv7f" "$FILES/支店.INI" &
+    app=$!
+    shoot "支店" -
+    xdotool key alt+r
+    shoot "設定内容の転送" -
+    xdotool key Return
+    sleep 4
+    shoot "設定内容の転送" "$DOCS/write-failed-backup.png"
+    xdotool key Return
+    sleep 0.5
+    kill $app; wait $app 2>/dev/null || true
+
+    # The list of the device'"'"'s previous settings.
+    "$PROG/cv7f" &
+    app=$!
+    shoot "Corvane 7F" -
+    xdotool key alt+f b
+    shoot "本体の以前の設定" "$DOCS/device-backups.png"
+    kill $app; wait $app 2>/dev/null || true
 '
 echo "quit" >&3
 exec 3>&-
-ls -l "$root"/docs/file-dialog.png "$root"/docs/validation-box.png "$root"/docs/compare-window.png
+ls -l "$root"/docs/file-dialog.png "$root"/docs/validation-box.png "$root"/docs/compare-window.png \
+    "$root"/docs/write-failed-backup.png "$root"/docs/device-backups.png
