@@ -147,6 +147,7 @@ void PortAssignmentDialog::fillList(int n, bool defaultTaken)
         list->addItem(label, chosen);
         current = list->count() - 1;
     }
+    list->addItem(QStringLiteral("その他..."));
     list->setCurrentIndex(current);
     m_filling = false;
 }
@@ -155,9 +156,47 @@ void PortAssignmentDialog::deviceChosen(int n)
 {
     if (m_filling)
         return;
+    const QVariant data = m_lists[n - 1]->currentData();
+    QString device = data.toString();
+    if (!data.isValid()) {
+        device = otherDevice(n);
+        if (device.isEmpty()) {
+            // Nothing chosen: the list shows the port's device again.
+            fillLists();
+            return;
+        }
+    }
     // A device is the device of one port: the port that had it goes back to its default.
-    m_choices = ports::assign(m_choices, n, m_lists[n - 1]->currentData().toString(), m_devices);
+    m_choices = ports::assign(m_choices, n, device, m_devices);
     fillLists();
+}
+
+QString PortAssignmentDialog::otherDevice(int n)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("%1 のシリアル機器").arg(portCaption(n));
+    request.filter = QStringLiteral("すべてのファイル (*)");
+    request.folder = QStringLiteral("/dev");
+    const std::optional<QString> given = toolkit().fileDialog(request);
+    if (!given || given->isEmpty())
+        return {};
+    const QString device = ports::wholePath(*given);
+    QString problem = ports::nameProblem(device);
+    if (problem.isEmpty()) {
+        const comm::DeviceKind kind = comm::serialBackend().deviceKind(device);
+        if (kind == comm::DeviceKind::Missing)
+            problem = device + QStringLiteral(" には機器がありません。");
+        else if (kind != comm::DeviceKind::Serial)
+            problem = device + QStringLiteral(" はシリアル機器ではありません（") +
+                      ports::notSerialText(kind) + QStringLiteral("）。");
+    }
+    if (!problem.isEmpty()) {
+        MsgBox(problem + QStringLiteral("\r\n") +
+                   QStringLiteral("%1 には別の機器を選んで下さい。").arg(portCaption(n)),
+               windowTitle(), MsgButtons::Ok, MsgIcon::Exclamation);
+        return {};
+    }
+    return device;
 }
 
 void PortAssignmentDialog::cmdOk_Click()

@@ -1,7 +1,9 @@
 // The port assignment window: for each of COM1 to COM9, the serial device it stands for, chosen
 // from the devices present or left to the default. Opened modally from the port dialog; OK stores
 // the map in the preferences file, cancel stores nothing. The list is read again when the window
-// is shown and on the refresh button, so that an adapter plugged in meanwhile can be chosen.
+// is shown and on the refresh button, so that an adapter plugged in meanwhile can be chosen. The
+// last entry of each list, "その他...", takes any device by its path (a pseudo-terminal, a device
+// the system's list misses), typed or chosen in a file dialog opened at /dev.
 #pragma once
 
 #include "PortAssignment.h"
@@ -21,7 +23,7 @@ public:
     Q_DISABLE_COPY_MOVE(PortAssignmentDialog)
 
     // The device list of COMn, n = 1 to 9. Each entry's data is the name stored for it ("" for
-    // the default).
+    // the default); the last entry, "その他...", has none (an invalid QVariant).
     QComboBox *cmbDevice(int n) const;
     QPushButton *cmdRefresh = nullptr;
     QPushButton *cmdOk = nullptr;
@@ -41,6 +43,8 @@ private:
     void fillLists();
     void fillList(int n, bool defaultTaken);
     void deviceChosen(int n);
+    // Asks for a device path for COMn; "" when the user cancelled or the path cannot serve.
+    QString otherDevice(int n);
     void cmdOk_Click();
 
     QComboBox *m_lists[ports::kPorts] = {};

@@ -77,7 +77,8 @@ TEST_F(AssignmentWindow, listsTheDevicesAndOkStoresTheChosenByStableName)
         QComboBox *list = d.cmbDevice(n);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->objectName(), QStringLiteral("cmbDevice%1").arg(n));
-        EXPECT_EQ(list->count(), 3) << n;
+        EXPECT_EQ(list->count(), 4) << n;
+        EXPECT_EQ(list->itemText(3), QStringLiteral("その他...")) << n;
         EXPECT_EQ(list->currentIndex(), 0) << "two adapters: every port keeps its default";
     }
     EXPECT_EQ(d.cmbDevice(3)->itemText(0), QStringLiteral("既定（/dev/ttyUSB2）"));
@@ -100,6 +101,78 @@ TEST_F(AssignmentWindow, listsTheDevicesAndOkStoresTheChosenByStableName)
     EXPECT_EQ(CommDevicePath(1), QString());
     EXPECT_EQ(CommDevicePath(2), QStringLiteral("/dev/ttyUSB1"));
 }
+
+// "その他..." takes a device the system's list does not hold (the simulator's pseudo-terminal) by
+// its path, from a file dialog opened at /dev.
+TEST_F(AssignmentWindow, otherTakesADeviceByItsPath)
+{
+    plugIn(backend, {ftdi(), cdc()});
+    const QString pty = QStringLiteral("/dev/pts/7");
+    backend.device(pty);
+    PortAssignmentDialog &d = open();
+    QComboBox *list = d.cmbDevice(2);
+    kit.answerNextFile(pty);
+    list->setCurrentIndex(list->count() - 1);
+
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    EXPECT_EQ(kit.fileRequests()[0].folder, QStringLiteral("/dev"));
+    EXPECT_FALSE(kit.fileRequests()[0].save);
+    EXPECT_TRUE(kit.boxes().isEmpty());
+    EXPECT_EQ(list->currentData().toString(), pty);
+    EXPECT_EQ(list->currentText(), pty);
+    EXPECT_EQ(list->itemText(list->count() - 1), QStringLiteral("その他...")) << "still there for another";
+
+    d.cmdOk->click();
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{2, pty}}));
+    EXPECT_EQ(CommDevicePath(2), pty);
+}
+
+struct OtherRefusedCase
+{
+    const char *name;
+    std::optional<QString> answer;
+    QString box; // "" for none
+};
+
+void PrintTo(const OtherRefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OtherRefused : public AssignmentWindow, public ::testing::WithParamInterface<OtherRefusedCase>
+{
+};
+
+TEST_P(OtherRefused, leavesThePortOnItsDevice)
+{
+    plugIn(backend, {ftdi(), cdc()});
+    prefs::setPortMap(GetPrefsPath(), {{2, kCdcById}});
+    PortAssignmentDialog &d = open();
+    QComboBox *list = d.cmbDevice(2);
+    kit.answerNextFile(GetParam().answer);
+    list->setCurrentIndex(list->count() - 1);
+
+    if (GetParam().box.isEmpty())
+        EXPECT_TRUE(kit.boxes().isEmpty());
+    else
+        EXPECT_EQ(kit.boxTexts(),
+                  QStringList{GetParam().box + QStringLiteral("\r\nCOM２ には別の機器を選んで下さい。")});
+    EXPECT_EQ(list->currentData().toString(), kCdcById);
+    d.cmdOk->click();
+    EXPECT_EQ(prefs::portMap(GetPrefsPath()), (QMap<int, QString>{{2, kCdcById}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OtherRefused,
+    ::testing::Values(
+        OtherRefusedCase{"cancelled", std::nullopt, QString()},
+        OtherRefusedCase{"missing", QStringLiteral("/dev/ttyUSB7"),
+                         QStringLiteral("/dev/ttyUSB7 には機器がありません。")},
+        OtherRefusedCase{
+            "controlCharacter", QStringLiteral("/dev/tty\nS0"),
+            QStringLiteral(
+                "/dev/tty\\nS0 には改行などの制御文字が含まれているため、ポートに割り当てられません。")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AssignmentWindow, cancelStoresNothing)
 {
