@@ -58,5 +58,14 @@ int main(int argc, char *argv[])
     assignment.show();
     assignment.cmbDevice(3)->setCurrentIndex(assignment.cmbDevice(3)->findData(cdc));
     save(assignment, out + QStringLiteral("/port-assignment.png"));
+    assignment.hide();
+
+    // A pseudo-terminal no list holds, given to COM2 through "その他...".
+    const QString pty = QStringLiteral("/dev/pts/3");
+    backend.device(pty);
+    prefs::setPortMap(GetPrefsPath(), {{1, ftdi}, {2, pty}});
+    PortAssignmentDialog other;
+    other.show();
+    save(other, out + QStringLiteral("/port-assignment-other.png"));
     return 0;
 }
