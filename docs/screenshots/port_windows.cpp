@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -67,5 +68,20 @@ int main(int argc, char *argv[])
     PortAssignmentDialog other;
     other.show();
     save(other, out + QStringLiteral("/port-assignment-other.png"));
+
+    // The list of a port opened, with "その他..." at its end: the popup is a window of its own, so
+    // the picture is taken from the screen.
+    other.cmbDevice(3)->showPopup();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QRect frame = other.frameGeometry();
+    QRect area = frame;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top != &other)
+            area = area.united(top->frameGeometry());
+    }
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(out + QStringLiteral("/port-assignment-list.png"));
     return 0;
 }
