@@ -39,7 +39,7 @@ mkfifo "$work/sim-in"
 sim_pid=$!
 exec 3> "$work/sim-in"
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-"$work/prog/cv7f-tool" send "$work/files/本社.INI" --port 1 > -
+"$work/prog/cv7f-tool" send "$work/files/本社.INI" --port 1 > /dev/null
 
 export HOME="$work" LC_ALL=C.UTF-8 PROG="$work/prog" FILES="$work/files" DOCS="$root/docs"
 unset QT_QPA_PLATFORM
