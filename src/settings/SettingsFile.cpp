@@ -12,8 +12,6 @@
 
 #include <optional>
 
-#include <cerrno>
-
 #include <sys/stat.h>
 
 namespace settingsfile {
@@ -240,10 +238,9 @@ QString lastReadProblem()
 int read(const QString &path, qint16 currentModel, DeviceSettings &out)
 {
     g_lastReadProblem.clear();
-    if (!FileExists(path)) {
-        g_lastReadProblem = safefile::systemErrorText(ENOENT);
+    // A file that is not there needs no reason beyond the caller's "could not be opened".
+    if (!FileExists(path))
         return -1;
-    }
     // A file that cannot be read holds nothing we know.
     FileError error;
     const std::optional<QByteArray> bytes = textfile::readBytes(path, &error);

@@ -98,7 +98,6 @@ QIcon ProgramIcon()
 
 bool InstallQtJapanese(QCoreApplication *app, const QString &folder)
 {
-    QCoreApplication::installTranslator(new FileTypeTexts(app));
     const QString where = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     // qtbase holds the texts of the dialogs and buttons the program shows; the translator stays
     // with the application for as long as it runs.
@@ -107,6 +106,9 @@ bool InstallQtJapanese(QCoreApplication *app, const QString &folder)
         delete translator;
         return false;
     }
+    // The few texts qtbase leaves untranslated, only beside it: without Qt's Japanese the dialogs
+    // stay wholly as they are.
+    QCoreApplication::installTranslator(new FileTypeTexts(app));
     return QCoreApplication::installTranslator(translator);
 }
 
