@@ -28,6 +28,19 @@ struct ToolRun
     QString err;
 };
 
+// cv7f-tool ports with the arguments, in this process, on the folder as its program folder.
+ToolRun runPorts(const TestFolder &folder, const QStringList &args)
+{
+    console::Capture capture;
+    ToolRun result;
+    result.status = RunTool(QStringList{QStringLiteral("cv7f-tool"), QStringLiteral("--program-folder"),
+                                        folder.path(), QStringLiteral("ports")} +
+                            args);
+    result.out = capture.out.split(QLatin1Char('\n'));
+    result.err = capture.err;
+    return result;
+}
+
 class PortsCommandTest : public ::testing::Test
 {
 protected:
@@ -46,17 +59,7 @@ protected:
         }
     }
 
-    ToolRun run(const QStringList &args)
-    {
-        console::Capture capture;
-        ToolRun result;
-        result.status = RunTool(QStringList{QStringLiteral("cv7f-tool"), QStringLiteral("--program-folder"),
-                                            folder.path(), QStringLiteral("ports")} +
-                                args);
-        result.out = capture.out.split(QLatin1Char('\n'));
-        result.err = capture.err;
-        return result;
-    }
+    ToolRun run(const QStringList &args) const { return runPorts(folder, args); }
 
     TestFolder folder;
     comm::MemorySerialBackend backend;
@@ -266,17 +269,7 @@ protected:
         folder.installDataFiles();
     }
 
-    ToolRun run(const QStringList &args)
-    {
-        console::Capture capture;
-        ToolRun result;
-        result.status = RunTool(QStringList{QStringLiteral("cv7f-tool"), QStringLiteral("--program-folder"),
-                                            folder.path(), QStringLiteral("ports")} +
-                                args);
-        result.out = capture.out.split(QLatin1Char('\n'));
-        result.err = capture.err;
-        return result;
-    }
+    ToolRun run(const QStringList &args) const { return runPorts(folder, args); }
 
     TestFolder folder;
 };
