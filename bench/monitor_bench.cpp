@@ -8,6 +8,7 @@
 // Qt's offscreen platform. The noise comes from a pseudo-terminal of the benchmark's own, written
 // as fast as it takes it. Run it from the build's program folder: build/bin/monitor_bench [SECONDS]
 #include "Cls_Ini.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
@@ -205,6 +206,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The port map of the preferences file, as cv7f and cv7f-tool have it.
+    ports::usePreferencesPortMap();
     const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
     SetProgramFolder(dir.path());

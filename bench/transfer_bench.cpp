@@ -9,6 +9,7 @@
 #include "ComuniStatus.h"
 #include "DeviceSettings.h"
 #include "EepromImage.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "TransferEngine.h"
@@ -202,6 +203,8 @@ void timeWaiting(const char *name, bool autoDetect, int seconds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The port map of the preferences file, as cv7f and cv7f-tool have it.
+    ports::usePreferencesPortMap();
     QTemporaryDir folder;
     SetProgramFolder(folder.path());
     const QString link = folder.filePath(QStringLiteral("ttyCV7"));

@@ -19,6 +19,7 @@
 #include "FuzzToolkit.h"
 #include "Globals.h"
 #include "MonitorLine.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ReplyScript.h"
@@ -113,6 +114,8 @@ void fuzzMonitorLines(const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
+    // The port map of the preferences file, as cv7f and cv7f-tool have it.
+    ports::usePreferencesPortMap();
     g_setup = new Setup;
     Setup &s = *g_setup;
     check(s.folder.isValid(), "no temporary folder");

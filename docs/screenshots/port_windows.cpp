@@ -4,6 +4,7 @@
 //   port_windows OUTPUT_FOLDER      (run under an X server with a Japanese font, see take.sh)
 #include "MemorySerial.h"
 #include "PortAssignmentDialog.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "frmSelCommPort.h"
@@ -30,6 +31,8 @@ void save(QWidget &window, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The port map of the preferences file, as cv7f and cv7f-tool have it.
+    ports::usePreferencesPortMap();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir folder;
     SetProgramFolder(folder.path());

@@ -1,6 +1,7 @@
 // The configuration tool: start-up, then the main window's event loop.
 #include "CodeTables.h"
 #include "DesktopLocale.h"
+#include "PortPreferences.h"
 #include "QtToolkit.h"
 #include "SessionEndWatcher.h"
 #include "Startup.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     desktop::UseJapaneseUiFont();
     QtToolkit qtToolkit;
     setToolkit(&qtToolkit);
+    // The serial layer's port map is the one the preferences file keeps.
+    ports::usePreferencesPortMap();
 
     std::unique_ptr<frmCV7F> mainWindow;
     std::unique_ptr<frmDontShow> diagnostics;

@@ -4,6 +4,7 @@
 
 #include "MadeUpAdapters.h"
 #include "MemorySerial.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ExitStatus.h"
 #include "PortAssignment.h"
+#include "PortPreferences.h"
 #include "ProgramFolder.h"
 #include "RecordAsShown.h"
 #include "TransferProtocol.h"

@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "PortAccess.h"
 #include "PortAssignment.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 

@@ -7,6 +7,7 @@
 #include "ImageCommand.h"
 #include "LogCommand.h"
 #include "MonitorCommand.h"
+#include "PortPreferences.h"
 #include "PortsCommand.h"
 #include "ProgramFolder.h"
 #include "ReceiveCommand.h"
@@ -107,6 +108,8 @@ int runCommand(Command &command, const QStringList &args)
 int RunTool(const QStringList &arguments)
 {
     SetProgramBaseName(QString::fromLatin1(kSharedProgramName));
+    // The serial layer's port map is the one the preferences file keeps, as for cv7f.
+    ports::usePreferencesPortMap();
     const std::vector<std::unique_ptr<Command>> commands = makeCommands();
 
     QStringList args = arguments.mid(1);

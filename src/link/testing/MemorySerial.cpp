@@ -1,7 +1,5 @@
 #include "MemorySerial.h"
 
-#include "mdlComm.h"
-
 namespace comm {
 
 void MemoryDevice::deliver(const QByteArray &bytes)
@@ -117,8 +115,7 @@ MemorySerialBackend::MemorySerialBackend()
 MemorySerialBackend::~MemorySerialBackend()
 {
     // Lines still open refer to this backend; the ports are closed before it goes.
-    ResetCommPorts();
-    setSerialBackend(nullptr);
+    releaseSerialBackend(this);
 }
 
 MemoryDevice &MemorySerialBackend::device(const QString &path)

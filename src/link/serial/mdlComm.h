@@ -116,8 +116,8 @@ bool EscapeCommFunction(qint16 port, qint32 function);
 // purged, "9600,n,8,1", time-outs 100/100, RTS raised.
 void ConfigurePort(qint16 port);
 
-// The device path of COMn (from the preferences' port map); "" for port 0 and numbers outside
-// 1 to 9.
+// The device path of COMn (from the port map of the PortMapSource); "" for port 0 and numbers
+// outside 1 to 9.
 QString CommDevicePath(qint16 port);
 // True when a device exists at the path of COMn (it may still be in use).
 bool CommPortPresent(qint16 port);

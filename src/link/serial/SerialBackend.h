@@ -131,5 +131,8 @@ public:
 SerialBackend &serialBackend();
 // Installs a backend (not owned); nullptr returns to the system's ports.
 void setSerialBackend(SerialBackend *backend);
+// A backend that goes away: the ports open on it are closed first (their lines refer to it), then
+// the system's ports are back.
+void releaseSerialBackend(SerialBackend *backend);
 
 } // namespace comm

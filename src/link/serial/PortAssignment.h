@@ -1,7 +1,8 @@
 // Which serial device each of the ports COM1 to COM9 stands for on this machine. The map lives in
-// the preferences file ("ポート割当"); a port without an entry takes /dev/ttyUSB(n-1). Until the
-// user has chosen a map, a single USB adapter plugged in is the device of the stored port, so that
-// the first transfer works without any setting. A device is the device of at most one port.
+// the preferences file ("ポート割当"), which the serial layer reads only through its PortMapSource;
+// a port without an entry takes /dev/ttyUSB(n-1). Until the user has chosen a map, a single USB
+// adapter plugged in is the device of the stored port, so that the first transfer works without
+// any setting. A device is the device of at most one port.
 #pragma once
 
 #include "SerialBackend.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace ports {
@@ -91,12 +93,22 @@ struct PortArgument
 // device). Nothing, with the reason in problem, when it can be neither.
 std::optional<PortArgument> readPortArgument(const QString &value, QString *problem);
 
-// The state of this machine: the preferences file at prefsPath and the serial backend's devices.
-PortState currentState(const QString &prefsPath);
+// What the serial layer is told of the user's choices: the stored port map (nothing while none was
+// ever chosen) and the stored port number of the port dialog.
+struct StoredPorts
+{
+    std::optional<QMap<int, QString>> map;
+    qint16 port = 1;
+};
+// Where the stored choices come from, asked afresh on every call. The program and the tool install
+// the preferences file as the source at start-up (PortPreferences.h); with none installed no map
+// is stored and the stored port is 1.
+using PortMapSource = std::function<StoredPorts()>;
+void setPortMapSource(PortMapSource source);
+
+// The state of this machine: the stored choices from the source and the serial backend's devices.
+PortState currentState();
 // The name stored for a path given by the user: a relative path made whole.
 QString wholePath(const QString &device);
-// Stores one port's device (by its whole path), keeping the others where they are now; "" gives the port its
-// default. A name with a nameProblem is not stored (false).
-bool storeAssignment(const QString &prefsPath, int port, const QString &device);
 
 } // namespace ports

@@ -6,8 +6,6 @@
 #include "Globals.h"
 #include "PortAccess.h"
 #include "PortAssignment.h"
-#include "Preferences.h"
-#include "ProgramFolder.h"
 #include "SerialBackend.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -159,7 +157,7 @@ namespace {
 const HeldPortDevices *g_heldDevices = nullptr;
 }
 
-HeldPortDevices::HeldPortDevices() : HeldPortDevices(ports::resolve(ports::currentState(GetPrefsPath()))) {}
+HeldPortDevices::HeldPortDevices() : HeldPortDevices(ports::resolve(ports::currentState())) {}
 
 HeldPortDevices::HeldPortDevices(const std::array<ports::PortDevice, comm::kLastPort + 1> &devices)
     : m_outer(g_heldDevices)
@@ -185,7 +183,7 @@ QString CommDevicePath(qint16 port)
         return {};
     if (g_heldDevices)
         return g_heldDevices->path(port);
-    return ports::resolve(ports::currentState(GetPrefsPath()))[port].path;
+    return ports::resolve(ports::currentState())[port].path;
 }
 
 bool CommPortPresent(qint16 port)
@@ -516,4 +514,10 @@ void ResetCommPorts()
         g_ports[port] = Port();
         g_handles[port] = 0;
     }
+}
+
+void comm::releaseSerialBackend(SerialBackend *)
+{
+    ResetCommPorts();
+    setSerialBackend(nullptr);
 }

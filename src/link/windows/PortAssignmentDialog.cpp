@@ -1,5 +1,6 @@
 #include "PortAssignmentDialog.h"
 
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "Toolkit.h"

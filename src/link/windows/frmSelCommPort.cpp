@@ -3,6 +3,7 @@
 #include "PortAccess.h"
 #include "PortAssignment.h"
 #include "PortAssignmentDialog.h"
+#include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "Toolkit.h"

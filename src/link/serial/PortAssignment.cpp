@@ -1,7 +1,6 @@
 #include "PortAssignment.h"
 
 #include "Cp932.h"
-#include "Preferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,9 +194,19 @@ QString deviceLabel(const comm::SerialDeviceInfo &device)
     return details.isEmpty() ? device.path : device.path + QStringLiteral("  ") + details;
 }
 
-PortState currentState(const QString &prefsPath)
+namespace {
+PortMapSource g_source;
+}
+
+void setPortMapSource(PortMapSource source)
 {
-    return PortState{prefs::portMap(prefsPath), comm::serialBackend().devices(), prefs::comPort(prefsPath)};
+    g_source = std::move(source);
+}
+
+PortState currentState()
+{
+    const StoredPorts stored = g_source ? g_source() : StoredPorts{};
+    return PortState{stored.map, comm::serialBackend().devices(), stored.port};
 }
 
 QString wholePath(const QString &device)
@@ -206,15 +215,6 @@ QString wholePath(const QString &device)
     return device.isEmpty() || device.startsWith(QLatin1Char('/'))
                ? device
                : QDir::cleanPath(QFileInfo(device).absoluteFilePath());
-}
-
-bool storeAssignment(const QString &prefsPath, int port, const QString &device)
-{
-    const QString name = wholePath(device);
-    if (!nameProblem(name).isEmpty())
-        return false;
-    const PortState state = currentState(prefsPath);
-    return prefs::setPortMap(prefsPath, assign(initialChoices(state), port, name, state.devices));
 }
 
 std::optional<PortArgument> readPortArgument(const QString &value, QString *problem)
