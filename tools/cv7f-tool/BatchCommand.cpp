@@ -72,7 +72,7 @@ QString rowLine(const Row &row)
 {
     QString state = row.status.finished ? statuslines::resultText(row.status) : row.status.state;
     QString line = row.entry.portText + QLatin1Char(' ') + row.fileName() + QLatin1Char(' ') + state;
-    if (row.running)
+    if (row.running && !row.status.finished)
         line += QStringLiteral(" %1%").arg(row.status.percent);
     return line;
 }
@@ -137,8 +137,10 @@ QStringList programFolderArguments()
     return kept;
 }
 
-QString safeName(QString text)
+// A port as part of a file name: a device by its last name (the number before it keeps names apart).
+QString safeName(const QString &port)
 {
+    QString text = port.contains(QLatin1Char('/')) ? port.section(QLatin1Char('/'), -1) : port;
     for (QChar &c : text) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isSpace())
             c = QLatin1Char('_');

@@ -10,6 +10,7 @@
 #include "mdlComm.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -167,7 +168,10 @@ void ConsoleTransfer::showProgress(int percent)
 
 void ConsoleTransfer::statusLineAdded(const QString &line)
 {
-    if (line.startsWith(QStringLiteral("送信：WO"))) {
+    // A block's data on its way to the device (after its WO request was acknowledged): 32 bytes
+    // in hexadecimal.
+    static const QRegularExpression blockData(QStringLiteral("^送信：[0-9A-F]{64}$"));
+    if (blockData.match(line).hasMatch()) {
         ++m_blocksWritten;
         if (m_statusLines)
             console::out(statuslines::blocksLine(m_blocksWritten));
