@@ -29,7 +29,10 @@ QString Command::helpText() const
 {
     QString text =
         QStringLiteral("使い方: ") + usageLine() + QLatin1Char('\n') + description() + QLatin1Char('\n');
-    const QList<QCommandLineOption> list = options();
+    QList<QCommandLineOption> list = options();
+    list.removeIf([](const QCommandLineOption &option) {
+        return option.flags().testFlag(QCommandLineOption::HiddenFromHelp);
+    });
     if (!list.isEmpty()) {
         text += QStringLiteral("\nオプション:\n");
         qsizetype width = 0;

@@ -6,10 +6,12 @@
 #include "PortPreferences.h"
 #include "ProgramFolder.h"
 #include "RecordAsShown.h"
+#include "StatusLines.h"
 #include "TransferProtocol.h"
 #include "mdlComm.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -104,6 +106,22 @@ qint16 ConsoleTransfer::run()
 
 int ConsoleTransfer::finish(qint16 result) const
 {
+    if (m_statusLines) {
+        using statuslines::Outcome;
+        if (!G_DeviceVersion.isEmpty())
+            console::out(statuslines::versionLine(G_DeviceVersion));
+        if (!m_engine.PreviousMemory().binPath.isEmpty())
+            console::out(statuslines::backupLine(PreviousSettingsFile(m_engine.PreviousMemory())));
+        Outcome outcome = Outcome::Failed;
+        if (m_cancelled)
+            outcome = Outcome::Cancelled;
+        else if (result == TransferEngine::kDone)
+            outcome = m_blocksWritten > 0 ? Outcome::Written : Outcome::Unchanged;
+        QString cause = m_engine.FailureCause();
+        if (cause.isEmpty() && outcome == Outcome::Failed)
+            cause = m_lastFailure;
+        console::out(statuslines::resultLine(outcome, m_engine.WriteLeftIncomplete(), cause));
+    }
     // Said whatever the end: after a failed write it is the way back to the old settings.
     if (!m_engine.PreviousMemory().binPath.isEmpty())
         console::err(QStringLiteral("書き込む前の本体の設定を保存しました: ") +
@@ -124,20 +142,42 @@ int ConsoleTransfer::finish(qint16 result) const
     }
 }
 
-void ConsoleTransfer::showBottomMessage(const QString &text, LinkColour)
+void ConsoleTransfer::showBottomMessage(const QString &text, LinkColour colour)
 {
-    if (!text.isEmpty())
-        console::err(text);
+    if (text.isEmpty())
+        return;
+    console::err(text);
+    // The generic failure line follows the specific one; the cause is the specific one.
+    if (colour == LinkColour::Red &&
+        (m_lastFailure.isEmpty() || text != QStringLiteral("設定内容の転送に失敗しました。")))
+        m_lastFailure = text;
+    if (m_statusLines)
+        console::out(statuslines::stateLine(text));
 }
 
 void ConsoleTransfer::showProgress(int percent)
 {
-    console::progress(QStringLiteral("転送中 %1%").arg(percent));
+    if (!m_statusLines) {
+        console::progress(QStringLiteral("転送中 %1%").arg(percent));
+        return;
+    }
+    if (percent != m_percentSaid) {
+        m_percentSaid = percent;
+        console::out(statuslines::progressLine(percent));
+    }
 }
 
 void ConsoleTransfer::statusLineAdded(const QString &line)
 {
-    if (m_echoSteps)
+    // A block's data on its way to the device (after its WO request was acknowledged): 32 bytes
+    // in hexadecimal.
+    static const QRegularExpression blockData(QStringLiteral("^送信：[0-9A-F]{64}$"));
+    if (blockData.match(line).hasMatch()) {
+        ++m_blocksWritten;
+        if (m_statusLines)
+            console::out(statuslines::blocksLine(m_blocksWritten));
+    }
+    if (m_echoSteps && !m_statusLines)
         console::out(line);
 }
 

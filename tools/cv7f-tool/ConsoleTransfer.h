@@ -49,6 +49,9 @@ public:
     // The transfer's steps go to standard output unless a command keeps that for its own result;
     // they are written to the transfer log in any case.
     void setEchoSteps(bool echo) { m_echoSteps = echo; }
+    // The progress as status lines on standard output (see StatusLines.h) in place of the steps
+    // and the progress line: a batch runs this transfer and reads them.
+    void setStatusLines(bool on) { m_statusLines = on; }
 
     // TransferFrontEnd
     void showBottomMessage(const QString &text, LinkColour colour) override;
@@ -69,5 +72,10 @@ private:
     PortChoice m_choice;
     bool m_cancelled = false;
     bool m_echoSteps = true;
+    bool m_statusLines = false;
+    int m_percentSaid = -1;
+    int m_blocksWritten = 0;
+    // The last red bottom line: a failure's cause when the engine knows none of its own.
+    QString m_lastFailure;
     InterruptWatcher m_interrupt;
 };

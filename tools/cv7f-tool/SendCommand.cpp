@@ -1,5 +1,6 @@
 #include "SendCommand.h"
 
+#include "ComuniStatus.h"
 #include "ConsoleTransfer.h"
 #include "ExitStatus.h"
 #include "Preferences.h"
@@ -10,7 +11,17 @@
 
 namespace {
 const QString kIgnoreErrors = QStringLiteral("ignore-errors");
+// What a batch gives each of its sends: status lines in place of the steps, and a transfer log of
+// the device's own.
+const QString kStatusLines = QStringLiteral("status-lines");
+const QString kTransferLog = QStringLiteral("transfer-log");
+
+QCommandLineOption hidden(QCommandLineOption option)
+{
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
 }
+} // namespace
 
 QString SendCommand::description() const
 {
@@ -23,6 +34,8 @@ QList<QCommandLineOption> SendCommand::options() const
     QList<QCommandLineOption> list = ConsoleTransfer::portOptions();
     list << QCommandLineOption(
         kIgnoreErrors, QStringLiteral("チェックで誤りが見つかっても転送する（設定の IgnoreErrors と同じ）"));
+    list << hidden(QCommandLineOption(kStatusLines, QString()))
+         << hidden(QCommandLineOption(kTransferLog, QString(), QStringLiteral("FILE")));
     return list;
 }
 
@@ -49,6 +62,9 @@ int SendCommand::execute(const QStringList &args)
             return exitstatus::Failed;
     }
 
+    if (parser.isSet(kTransferLog))
+        SetTransferLogPath(parser.value(kTransferLog));
     ConsoleTransfer transfer(false, choice);
+    transfer.setStatusLines(parser.isSet(kStatusLines));
     return transfer.finish(transfer.run());
 }

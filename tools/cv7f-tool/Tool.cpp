@@ -1,5 +1,6 @@
 #include "Tool.h"
 
+#include "BatchCommand.h"
 #include "Console.h"
 #include "DecodeCommand.h"
 #include "DumpCommand.h"
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<DumpCommand>());
     commands.push_back(std::make_unique<ValidateCommand>());
     commands.push_back(std::make_unique<SendCommand>());
+    commands.push_back(std::make_unique<BatchCommand>());
     commands.push_back(std::make_unique<ReceiveCommand>());
     commands.push_back(std::make_unique<VerifyCommand>());
     commands.push_back(std::make_unique<DecodeCommand>());

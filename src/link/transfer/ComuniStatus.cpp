@@ -20,6 +20,7 @@ struct Diagnostics
     // A transfer log that cannot be written is reported once per transfer, not once a line.
     bool logFailureReported = false;
     bool logFileDisabled = false;
+    QString logPath;
 };
 
 Diagnostics &state()
@@ -49,7 +50,14 @@ void DetachDiagnosticsSink(DiagnosticsSink *sink)
 
 QString TransferLogPath()
 {
+    if (!state().logPath.isEmpty())
+        return state().logPath;
     return WritableFilePath(QStringLiteral("転送LOG.TXT"));
+}
+
+void SetTransferLogPath(const QString &path)
+{
+    state().logPath = path;
 }
 
 QString ComuniStatusLine(const QString &title, const QString &comment)
@@ -173,4 +181,5 @@ void ResetDiagnostics()
     state().recordedMessages.clear();
     state().logFailureReported = false;
     state().logFileDisabled = false;
+    state().logPath.clear();
 }

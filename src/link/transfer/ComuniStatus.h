@@ -36,6 +36,9 @@ using VoiceLengths = std::array<qint32, kVoiceSlots>;
 
 // Full path of the transfer log.
 QString TransferLogPath();
+// Another file for the transfer log of this process (a batch gives each device's transfer its own);
+// "" returns to "転送LOG.TXT" in the writable folder.
+void SetTransferLogPath(const QString &path);
 
 // A step line: title, the full-width colon and the comment; the title alone when the comment is
 // empty.

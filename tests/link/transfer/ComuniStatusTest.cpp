@@ -74,6 +74,25 @@ TEST_F(ComuniStatusTest, clearingEmptiesTheViewAndDeletesOnlyTheLogFile)
     EXPECT_EQ(transferLog(), cp932::encode(QStringLiteral("日時：2026/12/15 09:06\r\n")));
 }
 
+TEST_F(ComuniStatusTest, aLogOfItsOwnTakesTheLinesAndLeavesTheWizardsLogAlone)
+{
+    G_viewComuniStatus(QStringLiteral("日時"), QStringLiteral("2026/12/15 09:05"));
+    const QByteArray wizards = transferLog();
+    ASSERT_FALSE(wizards.isEmpty());
+
+    const QString own = folder.filePath(QStringLiteral("device-01.txt"));
+    SetTransferLogPath(own);
+    EXPECT_EQ(TransferLogPath(), own);
+    clearComuniStatus();
+    G_viewComuniStatus(QStringLiteral("送信"), QStringLiteral("V"));
+    EXPECT_EQ(folder.readBytes(QStringLiteral("device-01.txt")),
+              cp932::encode(QStringLiteral("送信：V\r\n")));
+    EXPECT_EQ(transferLog(), wizards) << "clearing and writing touch only the log of its own";
+
+    SetTransferLogPath(QString());
+    EXPECT_EQ(QFileInfo(TransferLogPath()).fileName(), QStringLiteral("転送LOG.TXT"));
+}
+
 TEST_F(ComuniStatusTest, aLogThatCannotBeWrittenIsReportedAndTheStepStaysInTheView)
 {
     SetLogClock([] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)); });

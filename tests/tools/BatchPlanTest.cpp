@@ -1,0 +1,196 @@
+// The batch's plan lines, status lines and report, in the test's own process.
+#include "BatchPlan.h"
+#include "BatchReport.h"
+#include "StatusLines.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ports 1 to 9 reach /dev/fakeN; a path is taken as it is, except one that "is not there".
+std::optional<PlanPort> fakeResolver(const QString &text, QString *problem)
+{
+    bool number = false;
+    const int n = QString(text).remove(QStringLiteral("COM")).toInt(&number);
+    if (number && n >= 1 && n <= 9)
+        return PlanPort{n, QStringLiteral("/dev/fake%1").arg(n)};
+    if (text.startsWith(QLatin1Char('/')) && text != QLatin1String("/dev/absent"))
+        return PlanPort{0, text};
+    *problem = QStringLiteral("no port ") + text;
+    return std::nullopt;
+}
+
+struct SplitCase
+{
+    const char *line;
+    std::optional<QStringList> fields;
+};
+
+class SplitPlanLineTest : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitPlanLineTest, splitsAsThePlanIsWritten)
+{
+    EXPECT_EQ(SplitPlanLine(QString::fromUtf8(GetParam().line)), GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SplitPlanLineTest,
+    ::testing::Values(SplitCase{"COM1 a.ini", QStringList{"COM1", "a.ini"}},
+                      SplitCase{"  3\t\ta.ini  ", QStringList{"3", "a.ini"}},
+                      SplitCase{"/dev/ttyUSB10   sites/東京 本社.ini",
+                                QStringList{"/dev/ttyUSB10", "sites/東京", "本社.ini"}},
+                      // After a tab the rest of the line is the file, blanks and all.
+                      SplitCase{"COM2\tsites/東京 本社.ini", QStringList{"COM2", "sites/東京 本社.ini"}},
+                      SplitCase{"COM2 \"sites/東京 本社.ini\"", QStringList{"COM2", "sites/東京 本社.ini"}},
+                      SplitCase{"\"/dev/serial/by-id/usb a\" \"b c.ini\"",
+                                QStringList{"/dev/serial/by-id/usb a", "b c.ini"}},
+                      SplitCase{"COM2 \"open.ini", std::nullopt}, SplitCase{"", QStringList{}}));
+
+class ParsePlanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.writeBytes(QStringLiteral("a.ini"), "x");
+        folder.writeBytes(QStringLiteral("b c.ini"), "x");
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("dir.ini")));
+    }
+
+    std::variant<QList<PlanEntry>, PlanError> parse(const QStringList &lines)
+    {
+        return ParsePlan(lines, folder.path(), fakeResolver);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(ParsePlanTest, readsPortsAndFilesSkippingCommentsAndBlankLines)
+{
+    const auto parsed = parse({QStringLiteral("# depot, Tuesday"), QString(), QStringLiteral("COM1 a.ini"),
+                               QStringLiteral("  # COM2 a.ini"), QStringLiteral("/dev/ttyUSB12\tb c.ini"),
+                               QStringLiteral("9 ./a.ini")});
+    ASSERT_TRUE(std::holds_alternative<QList<PlanEntry>>(parsed));
+    const QList<PlanEntry> entries = std::get<QList<PlanEntry>>(parsed);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].line, 3);
+    EXPECT_EQ(entries[0].port, 1);
+    EXPECT_EQ(entries[0].device, QStringLiteral("/dev/fake1"));
+    EXPECT_EQ(entries[0].settingsPath, folder.filePath(QStringLiteral("a.ini")));
+    EXPECT_EQ(entries[1].line, 5);
+    EXPECT_EQ(entries[1].port, 0);
+    EXPECT_EQ(entries[1].device, QStringLiteral("/dev/ttyUSB12"));
+    EXPECT_EQ(entries[1].settingsPath, folder.filePath(QStringLiteral("b c.ini")));
+    EXPECT_EQ(entries[2].portText, QStringLiteral("9"));
+    EXPECT_EQ(entries[2].settingsPath, folder.filePath(QStringLiteral("a.ini")));
+}
+
+struct RefusalCase
+{
+    const char *name;
+    QStringList lines;
+    int line;
+    const char *why; // a part of the reason
+};
+
+class PlanRefusalTest : public ParsePlanTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(PlanRefusalTest, refusesTheWholePlanAtTheLine)
+{
+    const auto parsed = parse(GetParam().lines);
+    ASSERT_TRUE(std::holds_alternative<PlanError>(parsed));
+    const PlanError error = std::get<PlanError>(parsed);
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_TRUE(error.why.contains(QString::fromUtf8(GetParam().why))) << error.why.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, PlanRefusalTest,
+    ::testing::Values(RefusalCase{"missingFile", {"COM1 a.ini", "COM2 gone.ini"}, 2, "gone.ini"},
+                      RefusalCase{"folderAsFile", {"COM1 dir.ini"}, 1, "dir.ini"},
+                      RefusalCase{"portTwice", {"COM1 a.ini", "# x", "1\tb c.ini"}, 3, "1 行目"},
+                      RefusalCase{
+                          "devicePathTwice", {"/dev/ttyUSB12 a.ini", "/dev/ttyUSB12 a.ini"}, 2, "1 行目"},
+                      RefusalCase{"oneField", {"COM1 a.ini", "COM2"}, 2, "ポート 設定ファイル"},
+                      RefusalCase{"threeFields", {"COM1 a.ini extra"}, 1, "ポート 設定ファイル"},
+                      RefusalCase{"openQuote", {"COM1 \"a.ini"}, 1, "引用符"},
+                      RefusalCase{"unknownPort", {"COM1 a.ini", "/dev/absent a.ini"}, 2, "no port"},
+                      RefusalCase{"noDevices", {"# nothing", ""}, 0, "一台も"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BatchPlan, theSameDeviceUnderTwoNamesIsRefused)
+{
+    TestFolder folder;
+    folder.writeBytes(QStringLiteral("a.ini"), "x");
+    folder.writeBytes(QStringLiteral("device"), "");
+    ASSERT_TRUE(
+        QFile::link(folder.filePath(QStringLiteral("device")), folder.filePath(QStringLiteral("by-id"))));
+    const auto parsed = ParsePlan({folder.filePath(QStringLiteral("device")) + QStringLiteral(" a.ini"),
+                                   folder.filePath(QStringLiteral("by-id")) + QStringLiteral(" a.ini")},
+                                  folder.path(), fakeResolver);
+    ASSERT_TRUE(std::holds_alternative<PlanError>(parsed));
+    EXPECT_EQ(std::get<PlanError>(parsed).line, 2);
+}
+
+TEST(StatusLines, aSendsLinesBecomeTheRowsResult)
+{
+    using namespace statuslines;
+    struct Case
+    {
+        QStringList lines;
+        QString result;
+    };
+    const QList<Case> cases{
+        {{progressLine(100), blocksLine(3), versionLine(QStringLiteral("1.23")),
+          resultLine(Outcome::Written, false, QString())},
+         QStringLiteral("書き込み完了")},
+        {{resultLine(Outcome::Unchanged, false, QString())}, QStringLiteral("変更なし")},
+        {{stateLine(QStringLiteral("本体との接続が切れました。")),
+          resultLine(Outcome::Failed, true, QStringLiteral("本体との接続が切れました。"))},
+         QStringLiteral("失敗：本体との接続が切れました。（本体の設定は書き込み途中です）")},
+        {{resultLine(Outcome::Failed, false, QStringLiteral("a\tb\r\nc"))}, QStringLiteral("失敗：a b c")},
+        {{resultLine(Outcome::Cancelled, false, QString())}, QStringLiteral("失敗：転送を中止しました。")},
+        {{progressLine(40)}, QStringLiteral("失敗：設定内容の転送に失敗しました。")},
+    };
+    for (const Case &c : cases) {
+        DeviceStatus status;
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(apply(line, status)) << line.toStdString();
+        EXPECT_EQ(resultText(status), c.result) << c.lines.join(QLatin1Char('|')).toStdString();
+    }
+    DeviceStatus status;
+    EXPECT_FALSE(apply(QStringLiteral("日時：2026/12/16 10:00"), status));
+    EXPECT_TRUE(apply(blocksLine(7), status));
+    EXPECT_TRUE(apply(backupLine(QStringLiteral("/b/x.ini")), status));
+    EXPECT_EQ(status.blocksWritten, 7);
+    EXPECT_EQ(status.backup, QStringLiteral("/b/x.ini"));
+}
+
+TEST(BatchReport, isUtf8WithAByteOrderMarkCrLfAndQuotedWhereCsvNeedsIt)
+{
+    BatchReportRow row;
+    row.start = QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7));
+    row.port = QStringLiteral("COM1");
+    row.device = QStringLiteral("/dev/ttyUSB0");
+    row.settingsFile = QStringLiteral("/s/東京,\"本社\".ini");
+    row.result = QStringLiteral("書き込み完了");
+    row.blocksWritten = 12;
+    row.seconds = 9.84;
+    const QByteArray csv = BatchReportCsv({row});
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    const QList<QByteArray> lines = csv.mid(3).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    EXPECT_EQ(
+        QString::fromUtf8(lines[1]),
+        QStringLiteral(
+            "2026/12/16 09:05:07,COM1,/dev/ttyUSB0,,,,\"/s/東京,\"\"本社\"\".ini\",書き込み完了,12,,9.8\r"));
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#include "BatchReport.h"
+
+#include <QStringList>
+
+QString CsvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray BatchReportCsv(const QList<BatchReportRow> &rows)
+{
+    const QStringList header{
+        QStringLiteral("開始時刻"),         QStringLiteral("ポート"), QStringLiteral("機器"),
+        QStringLiteral("USBシリアル番号"),  QStringLiteral("機種"),   QStringLiteral("本体バージョン"),
+        QStringLiteral("設定ファイル"),     QStringLiteral("結果"),   QStringLiteral("書き込んだブロック数"),
+        QStringLiteral("書き込む前の設定"), QStringLiteral("秒数")};
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += header.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    for (const BatchReportRow &row : rows) {
+        const QStringList fields{row.start.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+                                 row.port,
+                                 row.device,
+                                 row.usbSerial,
+                                 row.variant,
+                                 row.deviceVersion,
+                                 row.settingsFile,
+                                 row.result,
+                                 QString::number(row.blocksWritten),
+                                 row.backup,
+                                 QString::number(row.seconds, 'f', 1)};
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted << CsvField(field);
+        bytes += quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    }
+    return bytes;
+}

@@ -1,0 +1,51 @@
+// The machine-readable progress of a send that a batch runs as a process of its own: one line
+// per change on standard output, "@cv7f" and tab-separated fields, in UTF-8. The batch reads them
+// back into a device's row; the human messages stay on standard error.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace statuslines {
+
+// The line that begins every status line; step lines of the transfer never start with it.
+inline const QString kTag = QStringLiteral("@cv7f");
+
+// How a send ended.
+enum class Outcome
+{
+    Written,   // written and verified
+    Unchanged, // the device held the settings already: nothing written
+    Failed,
+    Cancelled
+};
+
+// A device's state as the batch shows it.
+struct DeviceStatus
+{
+    QString state; // the wizard's bottom line, or the batch's own word before and after
+    int percent = 0;
+    int blocksWritten = 0;
+    QString version; // the device's version, once it answered
+    QString backup;  // the settings file the device's previous memory was kept in
+    bool finished = false;
+    Outcome outcome = Outcome::Failed;
+    QString cause;           // why it failed, in the wizard's words
+    bool incomplete = false; // the device holds part of the new settings
+};
+
+// The lines a send writes.
+QString stateLine(const QString &text);
+QString progressLine(int percent);
+QString blocksLine(int blocks);
+QString versionLine(const QString &version);
+QString backupLine(const QString &path);
+QString resultLine(Outcome outcome, bool incomplete, const QString &cause);
+
+// Takes one line into the status; false when it is not a status line (a stray line is ignored).
+bool apply(const QString &line, DeviceStatus &status);
+
+// "書き込み完了", "変更なし", or "失敗：" and the cause, with the half-written device said.
+QString resultText(const DeviceStatus &status);
+
+} // namespace statuslines
