@@ -1,6 +1,7 @@
 #include "BatchPlan.h"
 
 #include "PortAssignment.h"
+#include "PortPreferences.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
