@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "DialString.h"
 #include "EditorState.h"
+#include "OptionTexts.h"
 #include "ReferenceLists.h"
 #include "frmEditAnswer.h"
 
@@ -131,8 +132,7 @@ void DestinationsPage::buildDestination(int i)
     d.cmbTelType = new QComboBox(f);
     d.cmbTelType->setObjectName(indexed("cmbTelType", i));
     d.cmbTelType->setEditable(false);
-    d.cmbTelType->addItems({QStringLiteral("(設定しない)"), QStringLiteral("音声通報（録音した音声で通報）"),
-                            QStringLiteral("タダ電通報（呼出音を鳴らし電話を切ります）")});
+    d.cmbTelType->addItems(TelTypeTexts());
     d.cmbTelType->setCurrentIndex(0);
 
     d.lblTelNum = new QLabel(QStringLiteral("通報先の電話番号"), f);
@@ -162,9 +162,9 @@ void DestinationsPage::buildDestination(int i)
     d.lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextColor(d.lblInfo, palette().color(QPalette::Highlight));
 
-    d.optMustCall = new QRadioButton(QStringLiteral("必ず通報"), f);
+    d.optMustCall = new QRadioButton(MustCallText(), f);
     d.optMustCall->setObjectName(indexed("optMustCall", i));
-    d.optAnyOne = new QRadioButton(QStringLiteral("何所か１ヵ所"), f);
+    d.optAnyOne = new QRadioButton(AnyOneText(), f);
     d.optAnyOne->setObjectName(indexed("optAnyOne", i));
     d.optAnyOne->setChecked(true);
 
@@ -219,9 +219,7 @@ void DestinationsPage::SetToolTips()
 
 QString DestinationsPage::unlistedTypeText(qint16 code)
 {
-    if (code == teltype::ToneModem)
-        return QStringLiteral("文字通報（トーンモデム）");
-    return QStringLiteral("不明な種類（コード %1）").arg(code);
+    return UnlistedTelTypeText(code);
 }
 
 // Below the type list, as wide as the list, down to just above the frame's bottom edge.

@@ -5,6 +5,7 @@
 #include "DialString.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "OptionTexts.h"
 #include "OptionsRules.h"
 #include "RecordNormalization.h"
 #include "Toolkit.h"
@@ -121,8 +122,7 @@ void OptionsPage::buildGeneral(QWidget *column)
     lblBlackOut->setObjectName(QStringLiteral("lblBlackOut"));
     lblBlackOut->setWordWrap(true);
     frame5->addWidget(lblBlackOut, 0, 0, 1, 4);
-    const QString blackOutTexts[4] = {QStringLiteral("1秒"), QStringLiteral("10秒"), QStringLiteral("1分"),
-                                      QStringLiteral("10分")};
+    const QStringList blackOutTexts = BlackOutOptionTexts();
     for (int k = 0; k < 4; ++k) {
         optBlackOut[k] = new QRadioButton(blackOutTexts[k], Frame5);
         optBlackOut[k]->setObjectName(indexed("optBlackOut", k));
@@ -149,8 +149,7 @@ void OptionsPage::buildGeneral(QWidget *column)
     Frame3 = new QGroupBox(QStringLiteral("電話回線の種類"), column);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     auto *frame3 = new QVBoxLayout(Frame3);
-    const QString circuitTexts[3] = {QStringLiteral("自動判定"), QStringLiteral("プッシュ回線"),
-                                     QStringLiteral("ダイヤル回線")};
+    const QStringList circuitTexts = CircuitOptionTexts();
     for (int k = 0; k < 3; ++k) {
         optCircuit[k] = new QRadioButton(circuitTexts[k], Frame3);
         optCircuit[k]->setObjectName(indexed("optCircuit", k));
@@ -228,9 +227,7 @@ void OptionsPage::buildReceive(QWidget *column)
     Frame6 = new QGroupBox(column);
     Frame6->setObjectName(QStringLiteral("Frame6"));
     auto *frame6 = new QGridLayout(Frame6);
-    const QString receiveTexts[3] = {QStringLiteral("全て受け付ける"),
-                                     QStringLiteral("登録した電話番号からの着信を受け付ける"),
-                                     QStringLiteral("どの番号でも呼出音を１分間鳴らしたら受け付ける")};
+    const QStringList receiveTexts = ReceiveOptionTexts();
     for (int k = 0; k < 3; ++k) {
         optReceive[k] = new QRadioButton(receiveTexts[k], Frame6);
         optReceive[k]->setObjectName(indexed("optReceive", k));

@@ -225,6 +225,9 @@ void frmCV7F::buildMenus()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     addCommand(file, "mnuMakeConfigFile", QStringLiteral("名前を付けて保存(&A)..."),
                &frmCV7F::mnuMakeConfigFile_Click);
+    addCommand(file, "mnuSavePdf", QStringLiteral("PDFに保存(&D)..."), &frmCV7F::mnuSavePdf_Click);
+    addCommand(file, "mnuPrint", QStringLiteral("印刷(&P)..."), &frmCV7F::mnuPrint_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addCommand(file, "mnuReadTransFile", QStringLiteral("本体から設定を読み込む(&R)..."),
                &frmCV7F::mnuReadTransFile_Click);
     addCommand(file, "mnuCompareDevice", QStringLiteral("本体の設定と比較(&C)..."),

@@ -108,6 +108,10 @@ private:
     void mnuDeviceBackups_Click();
     void mnuOverwriteFile_Click() { saveFile(); }
     void mnuMakeConfigFile_Click() { saveFileAs(); }
+    // The settings sheet of the record on screen: a print preview with the system's printers, or
+    // a PDF file (frmCV7F_sheet.cpp).
+    void mnuPrint_Click();
+    void mnuSavePdf_Click();
     void mnuReadTransFile_Click();
     void mnuCompareDevice_Click();
     void mnuLog_Click();

@@ -158,6 +158,8 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
         {"mnuDeviceBackups", u"本体の以前の設定を開く(&B)...", {}},
         {"mnuOverwriteFile", u"上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"mnuMakeConfigFile", u"名前を付けて保存(&A)...", {}},
+        {"mnuSavePdf", u"PDFに保存(&D)...", {}},
+        {"mnuPrint", u"印刷(&P)...", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"mnuReadTransFile", u"本体から設定を読み込む(&R)...", {}},
         {"mnuCompareDevice", u"本体の設定と比較(&C)...", {}},
         {"mnuLog", u"ログ表示...", {}},
@@ -167,15 +169,16 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title(), QStringLiteral("ﾌｧｲﾙ(&F)"));
     const QList<QAction *> actions = file->actions();
-    ASSERT_EQ(actions.size(), 9 + 1 + frmCV7F::kRecentEntries);
-    for (int i = 0; i < 9; ++i) {
+    const int commands = static_cast<int>(std::size(fileMenu));
+    ASSERT_EQ(actions.size(), commands + 1 + frmCV7F::kRecentEntries);
+    for (int i = 0; i < commands; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(fileMenu[i].name));
         EXPECT_EQ(actions[i]->text(), QString::fromUtf16(fileMenu[i].caption));
         EXPECT_EQ(actions[i]->shortcut(), fileMenu[i].shortcut) << fileMenu[i].name;
     }
-    EXPECT_EQ(actions[9]->objectName(), QStringLiteral("mnuSep1"));
-    EXPECT_TRUE(actions[9]->isSeparator());
-    EXPECT_EQ(actions[10]->objectName(), QStringLiteral("mnuFileRef(0)"));
+    EXPECT_EQ(actions[commands]->objectName(), QStringLiteral("mnuSep1"));
+    EXPECT_TRUE(actions[commands]->isSeparator());
+    EXPECT_EQ(actions[commands + 1]->objectName(), QStringLiteral("mnuFileRef(0)"));
 
     QStringList top;
     for (QAction *a : window().menuBar()->actions())

@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "ReceiveCommand.h"
 #include "SendCommand.h"
+#include "SheetCommand.h"
 #include "SysLog.h"
 #include "ToolStartup.h"
 #include "ValidateCommand.h"
@@ -40,6 +41,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<ReceiveCommand>());
     commands.push_back(std::make_unique<VerifyCommand>());
     commands.push_back(std::make_unique<DecodeCommand>());
+    commands.push_back(std::make_unique<SheetCommand>());
     commands.push_back(std::make_unique<MonitorCommand>());
     commands.push_back(std::make_unique<PortsCommand>());
     commands.push_back(std::make_unique<LogCommand>());
