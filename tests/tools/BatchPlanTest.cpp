@@ -1,7 +1,5 @@
-// The batch's plan lines, status lines and report, in the test's own process.
+// The batch's plan lines, in the test's own process.
 #include "BatchPlan.h"
-#include "BatchReport.h"
-#include "StatusLines.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -135,62 +133,6 @@ TEST(BatchPlan, theSameDeviceUnderTwoNamesIsRefused)
                                   folder.path(), fakeResolver);
     ASSERT_TRUE(std::holds_alternative<PlanError>(parsed));
     EXPECT_EQ(std::get<PlanError>(parsed).line, 2);
-}
-
-TEST(StatusLines, aSendsLinesBecomeTheRowsResult)
-{
-    using namespace statuslines;
-    struct Case
-    {
-        QStringList lines;
-        QString result;
-    };
-    const QList<Case> cases{
-        {{progressLine(100), blocksLine(3), versionLine(QStringLiteral("1.23")),
-          resultLine(Outcome::Written, false, QString())},
-         QStringLiteral("書き込み完了")},
-        {{resultLine(Outcome::Unchanged, false, QString())}, QStringLiteral("変更なし")},
-        {{stateLine(QStringLiteral("本体との接続が切れました。")),
-          resultLine(Outcome::Failed, true, QStringLiteral("本体との接続が切れました。"))},
-         QStringLiteral("失敗：本体との接続が切れました。（本体の設定は書き込み途中です）")},
-        {{resultLine(Outcome::Failed, false, QStringLiteral("a\tb\r\nc"))}, QStringLiteral("失敗：a b c")},
-        {{resultLine(Outcome::Cancelled, false, QString())}, QStringLiteral("失敗：転送を中止しました。")},
-        {{progressLine(40)}, QStringLiteral("失敗：設定内容の転送に失敗しました。")},
-    };
-    for (const Case &c : cases) {
-        DeviceStatus status;
-        for (const QString &line : c.lines)
-            EXPECT_TRUE(apply(line, status)) << line.toStdString();
-        EXPECT_EQ(resultText(status), c.result) << c.lines.join(QLatin1Char('|')).toStdString();
-    }
-    DeviceStatus status;
-    EXPECT_FALSE(apply(QStringLiteral("日時：2026/12/16 10:00"), status));
-    EXPECT_TRUE(apply(blocksLine(7), status));
-    EXPECT_TRUE(apply(backupLine(QStringLiteral("/b/x.ini")), status));
-    EXPECT_EQ(status.blocksWritten, 7);
-    EXPECT_EQ(status.backup, QStringLiteral("/b/x.ini"));
-}
-
-TEST(BatchReport, isUtf8WithAByteOrderMarkCrLfAndQuotedWhereCsvNeedsIt)
-{
-    BatchReportRow row;
-    row.start = QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7));
-    row.port = QStringLiteral("COM1");
-    row.device = QStringLiteral("/dev/ttyUSB0");
-    row.settingsFile = QStringLiteral("/s/東京,\"本社\".ini");
-    row.result = QStringLiteral("書き込み完了");
-    row.blocksWritten = 12;
-    row.seconds = 9.84;
-    const QByteArray csv = BatchReportCsv({row});
-    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
-    const QList<QByteArray> lines = csv.mid(3).split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].endsWith('\r'));
-    EXPECT_EQ(
-        QString::fromUtf8(lines[1]),
-        QStringLiteral(
-            "2026/12/16 09:05:07,COM1,/dev/ttyUSB0,,,,\"/s/東京,\"\"本社\"\".ini\",書き込み完了,12,,9.8\r"));
-    EXPECT_TRUE(lines[2].isEmpty());
 }
 
 } // namespace

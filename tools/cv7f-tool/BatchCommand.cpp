@@ -1,7 +1,7 @@
 #include "BatchCommand.h"
 
 #include "BatchPlan.h"
-#include "BatchReport.h"
+#include "BatchRunner.h"
 #include "Console.h"
 #include "ExitStatus.h"
 #include "Globals.h"
@@ -10,9 +10,7 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "RecordAsShown.h"
-#include "SafeFile.h"
 #include "SerialBackend.h"
-#include "StatusLines.h"
 #include "SysLog.h"
 #include "TextFile.h"
 #include "ValidateCommand.h"
@@ -20,13 +18,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 
-#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -36,23 +31,10 @@ namespace {
 const QString kReport = QStringLiteral("report");
 const QString kIgnoreErrors = QStringLiteral("ignore-errors");
 
-struct Row
+// What the console last showed of a device.
+struct Shown
 {
-    PlanEntry entry;
-    QString variant;
-    QString usbSerial;
-    QString logPath;
-    statuslines::DeviceStatus status;
-    std::unique_ptr<QProcess> process;
-    QByteArray pending; // standard output not yet ended by a line end
-    QString lastError;  // the last line the send said on standard error
-    QDateTime start;
-    QElapsedTimer clock;
-    double seconds = 0;
-    bool running = false;
-    QString shownLine; // the line last shown for it
-
-    QString fileName() const { return QFileInfo(entry.settingsPath).fileName(); }
+    QString line;
 };
 
 void writeErr(const QByteArray &bytes)
@@ -68,10 +50,15 @@ void writeErr(const QByteArray &bytes)
     }
 }
 
-QString rowLine(const Row &row)
+QString fileName(const BatchRow &row)
+{
+    return QFileInfo(row.device.settingsPath).fileName();
+}
+
+QString rowLine(const BatchRow &row)
 {
     QString state = row.status.finished ? statuslines::resultText(row.status) : row.status.state;
-    QString line = row.entry.portText + QLatin1Char(' ') + row.fileName() + QLatin1Char(' ') + state;
+    QString line = row.device.portText + QLatin1Char(' ') + fileName(row) + QLatin1Char(' ') + state;
     if (row.running && !row.status.finished)
         line += QStringLiteral(" %1%").arg(row.status.percent);
     return line;
@@ -82,18 +69,22 @@ QString rowLine(const Row &row)
 class Display
 {
 public:
-    explicit Display(std::vector<Row> &rows) : m_rows(rows), m_terminal(::isatty(STDERR_FILENO) == 1) {}
+    explicit Display(const BatchRunner &runner)
+        : m_runner(runner), m_shown(static_cast<size_t>(runner.count())),
+          m_terminal(::isatty(STDERR_FILENO) == 1)
+    {}
 
-    void changed(Row &row)
+    void changed(int index)
     {
         if (m_terminal) {
             m_dirty = true;
             return;
         }
-        const QString line = rowLine(row);
-        if (line == row.shownLine)
+        const QString line = rowLine(m_runner.row(index));
+        Shown &shown = m_shown[static_cast<size_t>(index)];
+        if (line == shown.line)
             return;
-        row.shownLine = line;
+        shown.line = line;
         writeErr((line + QLatin1Char('\n')).toUtf8());
     }
 
@@ -105,15 +96,16 @@ public:
         m_dirty = false;
         QByteArray bytes;
         if (m_drawn)
-            bytes += QByteArray("\x1b[") + QByteArray::number(m_rows.size()) + "A";
-        for (const Row &row : m_rows)
-            bytes += "\r" + rowLine(row).toUtf8() + "\x1b[K\n";
+            bytes += QByteArray("\x1b[") + QByteArray::number(m_runner.count()) + "A";
+        for (int i = 0; i < m_runner.count(); ++i)
+            bytes += "\r" + rowLine(m_runner.row(i)).toUtf8() + "\x1b[K\n";
         m_drawn = true;
         writeErr(bytes);
     }
 
 private:
-    std::vector<Row> &m_rows;
+    const BatchRunner &m_runner;
+    std::vector<Shown> m_shown;
     bool m_terminal;
     bool m_dirty = true;
     bool m_drawn = false;
@@ -135,17 +127,6 @@ QStringList programFolderArguments()
         }
     }
     return kept;
-}
-
-// A port as part of a file name: a device by its last name (the number before it keeps names apart).
-QString safeName(const QString &port)
-{
-    QString text = port.contains(QLatin1Char('/')) ? port.section(QLatin1Char('/'), -1) : port;
-    for (QChar &c : text) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isSpace())
-            c = QLatin1Char('_');
-    }
-    return text;
 }
 
 } // namespace
@@ -205,122 +186,45 @@ int BatchCommand::execute(const QStringList &args)
         }
         reportPath = QDir(folder).filePath(QStringLiteral("report.csv"));
     }
-    const QFileInfo reportInfo(reportPath);
-    const QString logBase = reportInfo.absoluteDir().filePath(reportInfo.completeBaseName());
-
     const bool ignoreErrors = parser.isSet(kIgnoreErrors) || GetIgnoreErrors();
     const QList<comm::SerialDeviceInfo> present = comm::serialBackend().devices();
-    std::vector<Row> rows;
+    BatchRunner runner(QCoreApplication::applicationFilePath(), programFolderArguments());
+    runner.setReportPath(reportPath);
+    runner.setIgnoreErrors(ignoreErrors);
     for (const PlanEntry &entry : std::get<QList<PlanEntry>>(parsed)) {
-        Row row;
-        row.entry = entry;
-        row.start = batchStart;
-        row.logPath = QStringLiteral("%1-%2-%3.txt")
-                          .arg(logBase)
-                          .arg(rows.size() + 1, 2, 10, QLatin1Char('0'))
-                          .arg(safeName(entry.portText));
+        BatchDevice device;
+        device.portText = entry.portText;
+        device.portArgument = entry.port > 0 ? QString::number(entry.port) : entry.device;
+        device.device = entry.device;
+        device.settingsPath = entry.settingsPath;
         if (const comm::SerialDeviceInfo *info = ports::findDevice(entry.device, present))
-            row.usbSerial = info->serialNumber;
-        rows.push_back(std::move(row));
-    }
-
-    // Each file is checked as send checks it, before any port is opened.
-    for (Row &row : rows) {
-        row.status.state = QStringLiteral("待機中");
-        const std::optional<DeviceSettings> record = OpenSettingsForTransfer(row.entry.settingsPath);
+            device.usbSerial = info->serialNumber;
+        // Each file is checked as send checks it, before any port is opened.
+        const std::optional<DeviceSettings> record = OpenSettingsForTransfer(entry.settingsPath);
+        if (record)
+            device.variant = model::typeName(record->intModelType);
+        const int index = runner.addDevice(device);
         if (!record) {
-            row.status.finished = true;
-            row.status.cause = QStringLiteral("設定ファイルを開けません。");
+            runner.skip(index, QStringLiteral("設定ファイルを開けません。"));
             continue;
         }
-        row.variant = model::typeName(record->intModelType);
         const ValidationResult checked = CheckBeforeTransfer(*record);
         if (checked.hasErrors()) {
-            console::err(row.entry.portText + QStringLiteral(": ") +
+            console::err(entry.portText + QStringLiteral(": ") +
                          console::withLf(ValidationReportText(checked.lines)));
-            if (!ignoreErrors) {
-                row.status.finished = true;
-                row.status.cause = QStringLiteral("設定内容に誤りがあります。");
-            }
+            if (!ignoreErrors)
+                runner.skip(index, QStringLiteral("設定内容に誤りがあります。"));
         }
     }
 
-    Display display(rows);
+    Display display(runner);
     QEventLoop loop;
-    int running = 0;
-    const QString program = QCoreApplication::applicationFilePath();
-    const QStringList folderArgs = programFolderArguments();
-    bool cancelled = false;
-    InterruptWatcher interrupt(
-        [&] {
-            cancelled = true;
-            for (Row &row : rows) {
-                if (row.running)
-                    row.process->terminate(); // the send's own cancel path
-            }
-        },
-        InterruptWatcher::BrokenPipe::Ignored);
-
-    for (Row &row : rows) {
-        if (row.status.finished)
-            continue;
-        row.process = std::make_unique<QProcess>();
-        QProcess *process = row.process.get();
-        QStringList childArgs = folderArgs;
-        childArgs << QStringLiteral("send") << row.entry.settingsPath << QStringLiteral("--port")
-                  << (row.entry.port > 0 ? QString::number(row.entry.port) : row.entry.device)
-                  << QStringLiteral("--status-lines") << QStringLiteral("--transfer-log") << row.logPath;
-        if (ignoreErrors)
-            childArgs << QStringLiteral("--") + kIgnoreErrors;
-        process->setStandardInputFile(QProcess::nullDevice());
-        Row *r = &row;
-        QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [r, &display] {
-            r->pending += r->process->readAllStandardOutput();
-            qsizetype end;
-            while ((end = r->pending.indexOf('\n')) >= 0) {
-                statuslines::apply(QString::fromUtf8(r->pending.left(end)), r->status);
-                r->pending.remove(0, end + 1);
-            }
-            display.changed(*r);
-        });
-        QObject::connect(process, &QProcess::readyReadStandardError, &loop, [r] {
-            const QStringList said = QString::fromUtf8(r->process->readAllStandardError())
-                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (!said.isEmpty())
-                r->lastError = said.last().trimmed();
-        });
-        const auto ended = [r, &running, &loop, &display] {
-            if (!r->running)
-                return;
-            r->running = false;
-            r->seconds = static_cast<double>(r->clock.elapsed()) / 1000.0;
-            if (!r->status.finished) {
-                // The send ended without saying how: it died or could not start.
-                r->status.finished = true;
-                r->status.cause =
-                    r->lastError.isEmpty() ? QStringLiteral("転送が途中で終わりました。") : r->lastError;
-            }
-            display.changed(*r);
-            if (--running == 0)
-                loop.quit();
-        };
-        QObject::connect(process, &QProcess::finished, &loop, ended);
-        QObject::connect(process, &QProcess::errorOccurred, &loop, [r, ended](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) {
-                r->lastError = QStringLiteral("転送を始められませんでした: ") + r->process->errorString();
-                ended();
-            }
-        });
-        row.start = LogNow();
-        row.clock.start();
-        row.running = true;
-        row.status.state = QStringLiteral("接続中");
-        ++running;
-        process->start(program, childArgs);
-        display.changed(row);
-    }
-
-    if (running > 0) {
+    QObject::connect(&runner, &BatchRunner::rowChanged, &loop,
+                     [&display](int index) { display.changed(index); });
+    QObject::connect(&runner, &BatchRunner::finished, &loop, &QEventLoop::quit);
+    InterruptWatcher interrupt([&runner] { runner.cancel(); }, InterruptWatcher::BrokenPipe::Ignored);
+    runner.start();
+    if (!runner.hasFinished()) {
         QTimer redraw;
         QObject::connect(&redraw, &QTimer::timeout, &loop, [&display] { display.refresh(); });
         redraw.start(200);
@@ -328,47 +232,30 @@ int BatchCommand::execute(const QStringList &args)
     }
     display.refresh();
 
-    // The summary and the report.
-    QList<BatchReportRow> report;
-    int failed = 0;
-    for (const Row &row : rows) {
-        const QString result = statuslines::resultText(row.status);
-        const bool good = row.status.outcome == statuslines::Outcome::Written ||
-                          row.status.outcome == statuslines::Outcome::Unchanged;
-        if (!good || !row.status.finished)
-            ++failed;
+    // The summary.
+    for (int i = 0; i < runner.count(); ++i) {
+        const BatchRow &row = runner.row(i);
         console::out(QStringLiteral("%1\t%2\t%3\t%4 ブロック%5")
-                         .arg(row.entry.portText, row.fileName(), result)
+                         .arg(row.device.portText, fileName(row), statuslines::resultText(row.status))
                          .arg(row.status.blocksWritten)
                          .arg(row.status.backup.isEmpty()
                                   ? QString()
                                   : QStringLiteral("\t書き込む前の設定: ") + row.status.backup));
-        report << BatchReportRow{row.start,
-                                 row.entry.portText,
-                                 row.entry.device,
-                                 row.usbSerial,
-                                 row.variant,
-                                 row.status.version,
-                                 QDir::toNativeSeparators(row.entry.settingsPath),
-                                 result,
-                                 row.status.blocksWritten,
-                                 row.status.backup,
-                                 row.seconds};
     }
-    FileError writeError;
-    if (!safefile::replace(reportPath, BatchReportCsv(report), &writeError)) {
+    const int failed = runner.failedCount();
+    if (!runner.reportWritten()) {
         console::err(QStringLiteral("報告を書けません: ") + reportPath + QStringLiteral(" (") +
-                     writeError.text + QLatin1Char(')'));
+                     runner.reportError().text + QLatin1Char(')'));
         if (failed == 0)
             return exitstatus::Failed;
     } else {
         console::err(QStringLiteral("報告: ") + reportPath);
     }
-    if (cancelled)
+    if (runner.wasCancelled())
         console::err(QStringLiteral("転送を中止しました。"));
     if (failed > 0) {
         console::err(
-            QStringLiteral("%1 台中 %2 台の書き込みが終わりませんでした。").arg(rows.size()).arg(failed));
+            QStringLiteral("%1 台中 %2 台の書き込みが終わりませんでした。").arg(runner.count()).arg(failed));
         return exitstatus::Failed;
     }
     return exitstatus::Done;

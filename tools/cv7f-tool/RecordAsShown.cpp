@@ -1,11 +1,11 @@
 #include "RecordAsShown.h"
 
 #include "CharKinds.h"
-#include "Cls_Ini.h"
 #include "Globals.h"
 #include "RecordNormalization.h"
 #include "SettingsFile.h"
 #include "Toolkit.h"
+#include "TransferFileCheck.h"
 
 std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
 {
@@ -22,32 +22,10 @@ std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
     return RecordAsShown(record);
 }
 
-namespace {
-
-// True when the file names at least one key of the record in its section [設定].
-bool holdsSettings(const QString &path)
-{
-    Cls_Ini ini;
-    ini.SetPath(path);
-    ini.Read();
-    DeviceSettings names;
-    SetDefaultSettings(names, G_ModelType);
-    // No value of a settings file holds this character, so it stands for a missing key.
-    const QString missing(QChar(0x1));
-    const QString section = settingsfile::sectionName();
-    for (const auto &[key, value] : settingsfile::keyValues(names)) {
-        if (ini.GetValue(section, key, missing) != missing)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 std::optional<DeviceSettings> OpenSettingsForTransfer(const QString &path)
 {
     std::optional<DeviceSettings> record = OpenSettingsAsShown(path);
-    if (record && !holdsSettings(path)) {
+    if (record && !SettingsFileHoldsSettings(path, G_ModelType)) {
         MsgBox(path + QStringLiteral(" には設定が入っていません（空のファイルか、[") +
                    settingsfile::sectionName() + QStringLiteral("] の項目がありません）。") +
                    QStringLiteral("\r\n") +

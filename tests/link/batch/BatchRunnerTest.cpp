@@ -1,0 +1,151 @@
+// The runner against stand-in sends: small shell programs that say what a send says, so that a
+// send's end of each kind can be played without a device.
+#include "BatchRunner.h"
+
+#include "LinkTestSupport.h"
+#include "TestFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A send that writes its arguments to args-<port>.txt, then runs the body ($port is its --port).
+QString standIn(const TestFolder &folder, const QByteArray &body)
+{
+    const QString path = folder.filePath(QStringLiteral("send.sh"));
+    folder.writeBytes(
+        QStringLiteral("send.sh"),
+        "#!/bin/sh\nport=; prev=\nfor a in \"$@\"; do [ \"$prev\" = --port ] && port=$a; prev=$a; done\n"
+        "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args-$port.txt\"\n" +
+            body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+BatchDevice device(const QString &port)
+{
+    BatchDevice d;
+    d.portText = QStringLiteral("COM") + port;
+    d.portArgument = port;
+    d.device = QStringLiteral("/dev/fake") + port;
+    d.settingsPath = QStringLiteral("/s/site") + port + QStringLiteral(".ini");
+    d.variant = QStringLiteral("Ｆタイプ");
+    return d;
+}
+
+class BatchRunnerTest : public ::testing::Test
+{
+protected:
+    QString report() const { return folder.filePath(QStringLiteral("report.csv")); }
+
+    TestFolder folder;
+};
+
+TEST_F(BatchRunnerTest, eachSendsEndBecomesItsRowAndTheReportHasARowPerDevice)
+{
+    // Port 1 is written, port 2 dies saying why on standard error, port 3 is left out.
+    const QString program = standIn(folder, "if [ \"$port\" = 1 ]; then\n"
+                                            "  printf '@cv7f\\tprogress\\t100\\n@cv7f\\tblocks\\t3\\n'\n"
+                                            "  printf '@cv7f\\tresult\\twritten\\twhole\\t\\n'\n"
+                                            "else\n"
+                                            "  echo 'COM2 を開けません。' >&2; exit 1\n"
+                                            "fi\n");
+    BatchRunner runner(program, {QStringLiteral("--program-folder"), QStringLiteral("/p")});
+    runner.setReportPath(report());
+    runner.setIgnoreErrors(true);
+    runner.addDevice(device(QStringLiteral("1")));
+    runner.addDevice(device(QStringLiteral("2")));
+    runner.skip(runner.addDevice(device(QStringLiteral("3"))), QStringLiteral("設定内容に誤りがあります。"));
+    QList<int> changed;
+    int ends = 0;
+    QObject::connect(&runner, &BatchRunner::rowChanged, [&changed](int i) { changed << i; });
+    QObject::connect(&runner, &BatchRunner::finished, [&ends] { ++ends; });
+
+    runner.start();
+    ASSERT_TRUE(WaitUntil([&] { return runner.hasFinished(); }, 20000));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_TRUE(runner.row(0).good());
+    EXPECT_EQ(runner.row(0).status.blocksWritten, 3);
+    EXPECT_EQ(runner.row(0).status.percent, 100);
+    EXPECT_EQ(statuslines::resultText(runner.row(1).status), QStringLiteral("失敗：COM2 を開けません。"));
+    EXPECT_EQ(statuslines::resultText(runner.row(2).status),
+              QStringLiteral("失敗：設定内容に誤りがあります。"));
+    EXPECT_EQ(runner.failedCount(), 2);
+    EXPECT_TRUE(changed.contains(0) && changed.contains(1));
+    EXPECT_FALSE(changed.contains(2)) << "a device left out is never started";
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("args-3.txt"))));
+
+    // What the send was asked to do: the folder, the file, the port, the lines and its own log.
+    EXPECT_EQ(QString::fromUtf8(folder.readBytes(QStringLiteral("args-1.txt"))).split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("--program-folder"), QStringLiteral("/p"), QStringLiteral("send"),
+                           QStringLiteral("/s/site1.ini"), QStringLiteral("--port"), QStringLiteral("1"),
+                           QStringLiteral("--status-lines"), QStringLiteral("--transfer-log"),
+                           folder.filePath(QStringLiteral("report-01-COM1.txt")),
+                           QStringLiteral("--ignore-errors"), QString()}));
+    EXPECT_EQ(runner.row(1).logPath, folder.filePath(QStringLiteral("report-02-COM2.txt")));
+
+    ASSERT_TRUE(runner.reportWritten());
+    const QStringList rows = QString::fromUtf8(folder.readBytes(QStringLiteral("report.csv")).mid(3))
+                                 .split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 5) << "the header, three devices and the last line end";
+    EXPECT_TRUE(rows[1].contains(QStringLiteral(",COM1,/dev/fake1,,Ｆタイプ,,/s/site1.ini,書き込み完了,3,")));
+    EXPECT_TRUE(rows[3].contains(QStringLiteral(",COM3,")));
+}
+
+TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWhatTheDeviceHolds)
+{
+    // A send in the middle of a write: on SIGTERM it says it was cancelled with part written.
+    const QString program =
+        standIn(folder, "trap 'printf \"@cv7f\\tresult\\tcancelled\\tincomplete\\t\\n\"; exit 1' TERM\n"
+                        "printf '@cv7f\\tstate\\t書き込み中\\n@cv7f\\tblocks\\t1\\n'\n"
+                        "while :; do sleep 0.1; done\n");
+    auto runner = std::make_unique<BatchRunner>(program, QStringList{});
+    runner->setReportPath(report());
+    runner->addDevice(device(QStringLiteral("1")));
+    runner->addDevice(device(QStringLiteral("2")));
+    runner->start();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return runner->row(0).status.blocksWritten == 1 && runner->row(1).status.blocksWritten == 1; },
+        20000));
+    EXPECT_TRUE(runner->isRunning());
+    runner->cancel();
+    ASSERT_TRUE(WaitUntil([&] { return runner->hasFinished(); }, 20000));
+    EXPECT_TRUE(runner->wasCancelled());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(statuslines::resultText(runner->row(i).status),
+                  QStringLiteral("失敗：転送を中止しました。（本体の設定は書き込み途中です）"));
+}
+
+TEST_F(BatchRunnerTest, destroyedWhileRunning_leavesNoSendBehind)
+{
+    const QString program = standIn(
+        folder, "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
+                "trap 'exit 1' TERM\nprintf '@cv7f\\tstate\\t接続中\\n'\nwhile :; do sleep 0.1; done\n");
+    auto runner = std::make_unique<BatchRunner>(program, QStringList{});
+    runner->setReportPath(report());
+    runner->addDevice(device(QStringLiteral("1")));
+    runner->start();
+    ASSERT_TRUE(
+        WaitUntil([&] { return folder.readBytes(QStringLiteral("pid-1.txt")).endsWith('\n'); }, 20000));
+    const QByteArray pid = folder.readBytes(QStringLiteral("pid-1.txt")).trimmed();
+    runner.reset();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)))
+        << "the send was waited for";
+}
+
+TEST_F(BatchRunnerTest, aSendThatCannotStartEndsItsRowWithTheReason)
+{
+    BatchRunner runner(folder.filePath(QStringLiteral("no-such-tool")), {});
+    runner.setReportPath(report());
+    runner.addDevice(device(QStringLiteral("1")));
+    runner.start();
+    ASSERT_TRUE(WaitUntil([&] { return runner.hasFinished(); }, 20000));
+    EXPECT_TRUE(statuslines::resultText(runner.row(0).status)
+                    .startsWith(QStringLiteral("失敗：転送を始められませんでした")))
+        << statuslines::resultText(runner.row(0).status).toStdString();
+    EXPECT_EQ(runner.failedCount(), 1);
+}
+
+} // namespace
