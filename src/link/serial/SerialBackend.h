@@ -117,6 +117,9 @@ public:
     // Waits up to ms for input or a hang-up on any of the lines, returning at once when some
     // arrives; with no lines it just waits.
     virtual void waitForInput(std::span<SerialLine *const> lines, int ms) = 0;
+    // Lets ms go by without looking at the lines: for a reader that knows the rest of what it
+    // waits for cannot have come yet. A signal may end it early.
+    virtual void pause(int ms) = 0;
     // Milliseconds on a clock that only moves forward: the time-outs of reads and replies.
     virtual qint64 clockMs() = 0;
     // The serial devices present, in a stable order.

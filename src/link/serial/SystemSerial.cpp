@@ -26,6 +26,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace comm {
@@ -429,6 +430,15 @@ public:
         const int left = ms - static_cast<int>(clock.elapsed());
         if (left > 0)
             ::usleep(static_cast<useconds_t>(left) * 1000);
+    }
+
+    void pause(int ms) override
+    {
+        // EINTR ends it: a signal that cancels the transfer is taken at once.
+        if (ms > 0) {
+            const timespec span{ms / 1000, (ms % 1000) * 1000000L};
+            ::nanosleep(&span, nullptr);
+        }
     }
 
     qint64 clockMs() override { return m_clock.elapsed(); }

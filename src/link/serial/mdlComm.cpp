@@ -503,6 +503,11 @@ void WaitForCommInput(int maxMs)
     comm::serialBackend().waitForInput(std::span(lines).first(count), maxMs);
 }
 
+void PauseComm(int ms)
+{
+    comm::serialBackend().pause(ms);
+}
+
 qint64 CommClockMs()
 {
     return comm::serialBackend().clockMs();

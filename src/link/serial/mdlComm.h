@@ -153,5 +153,8 @@ void ResetCommPorts();
 // Waits up to maxMs for input (or a hang-up) on any open port, and returns at once when some
 // arrives. Lets waits that poll the ports sleep instead of spinning.
 void WaitForCommInput(int maxMs);
+// Lets ms go by without looking at the ports: a reader that has part of what it waits for knows
+// when the rest can have come at the line's speed, and need not wake for every byte before then.
+void PauseComm(int ms);
 // Milliseconds on the clock of the ports' waits, which only moves forward.
 qint64 CommClockMs();

@@ -6,10 +6,29 @@ void MemoryDevice::deliver(const QByteArray &bytes)
 {
     if (m_hungUp)
         return;
+    if (msPerByte > 0 && m_clockMs) {
+        qint64 arrival = m_paced.empty() ? *m_clockMs : m_paced.back().arrivalMs;
+        for (char byte : bytes) {
+            arrival = qMax(arrival, *m_clockMs) + msPerByte;
+            m_paced.push_back(PacedByte{arrival, static_cast<quint8>(byte)});
+        }
+        return;
+    }
     for (char byte : bytes)
         m_input.push_back(static_cast<quint8>(byte));
     if (!bytes.isEmpty())
         m_newInput = true;
+}
+
+bool MemoryDevice::releaseDue(qint64 nowMs)
+{
+    bool released = false;
+    while (!m_paced.empty() && m_paced.front().arrivalMs <= nowMs) {
+        m_input.push_back(m_paced.front().byte);
+        m_paced.pop_front();
+        released = true;
+    }
+    return released;
 }
 
 class MemoryLine final : public SerialLine
@@ -121,8 +140,10 @@ MemorySerialBackend::~MemorySerialBackend()
 MemoryDevice &MemorySerialBackend::device(const QString &path)
 {
     std::shared_ptr<MemoryDevice> &device = m_devices[path];
-    if (!device)
+    if (!device) {
         device = std::make_shared<MemoryDevice>();
+        device->m_clockMs = &m_clockMs;
+    }
     return *device;
 }
 
@@ -162,6 +183,7 @@ std::optional<AccessDenial> MemorySerialBackend::accessDenial(const QString &pat
 void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int ms)
 {
     ++m_calls;
+    ++m_waits;
     // Only input that arrived since the last wait ends one, as poll() on the system's ports: bytes
     // already there but too few for the reader leave the wait to its end, so time goes on.
     bool arrived = false;
@@ -174,11 +196,38 @@ void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int m
     }
     if (arrived)
         return;
-    m_clockMs += qMax(ms, 1);
+    // A byte on its way on a slow line ends the wait when it comes; it is the input that ended
+    // this wait, not one that ends the next.
+    qint64 end = m_clockMs + qMax(ms, 1);
+    for (SerialLine *line : lines) {
+        const MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
+        if (!device.m_paced.empty() && device.m_failure == 0)
+            end = qMin(end, qMax(device.m_paced.front().arrivalMs, m_clockMs + 1));
+    }
+    m_clockMs = end;
+    for (SerialLine *line : lines)
+        static_cast<MemoryLine *>(line)->device().releaseDue(m_clockMs);
     for (SerialLine *line : lines) {
         MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
         if (device.onIdle)
             device.onIdle(device);
+    }
+}
+
+void MemorySerialBackend::pause(int ms)
+{
+    ++m_calls;
+    ++m_waits;
+    m_clockMs += qMax(ms, 1);
+    // What came during the pause ends the next wait at once, as unread input ends a poll().
+    const QList<std::shared_ptr<MemoryDevice>> devices = m_devices.values();
+    for (const std::shared_ptr<MemoryDevice> &device : devices) {
+        if (device->releaseDue(m_clockMs))
+            device->m_newInput = true;
+    }
+    for (const std::shared_ptr<MemoryDevice> &device : devices) {
+        if (device->m_open && device->onIdle)
+            device->onIdle(*device);
     }
 }
 

@@ -46,6 +46,11 @@ public:
 
     // An open fails with this code (5: access denied); 0 lets it open.
     qint32 openError = 0;
+    // The line's speed: 0 puts what the device delivers on the line at once; otherwise each byte
+    // comes this many milliseconds of the ports' clock after the one before, as on a slow line,
+    // and a wait for input ends when the next one comes.
+    int msPerByte = 0;
+
     // The modem lines; a device without them is a pseudo-terminal whose line is up while it has
     // not hung up.
     bool hasModemLines = true;
@@ -61,7 +66,18 @@ private:
     friend class MemoryLine;
     friend class MemorySerialBackend;
 
+    struct PacedByte
+    {
+        qint64 arrivalMs;
+        quint8 byte;
+    };
+
+    // Moves the paced bytes that have come by now into the input.
+    bool releaseDue(qint64 nowMs);
+
     std::deque<quint8> m_input;
+    std::deque<PacedByte> m_paced; // delivered on a slow line, still on their way
+    const qint64 *m_clockMs = nullptr;
     bool m_newInput = false; // delivered since the last wait
     QByteArray m_written;
     bool m_hungUp = false;
@@ -92,10 +108,13 @@ public:
     // the program went on that does not depend on real time.
     qint64 calls() const { return m_calls; }
     void advanceClock(qint64 ms) { m_clockMs += ms; }
+    // The waits and pauses the program made: how often it woke up to look at the ports.
+    qint64 waits() const { return m_waits; }
 
     bool exists(const QString &path) override;
     std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override;
     void waitForInput(std::span<SerialLine *const> lines, int ms) override;
+    void pause(int ms) override;
     qint64 clockMs() override { return m_clockMs; }
     QList<SerialDeviceInfo> devices() override { return deviceList; }
     std::optional<AccessDenial> accessDenial(const QString &path) override;
@@ -106,6 +125,7 @@ private:
     QHash<QString, std::shared_ptr<MemoryDevice>> m_devices;
     qint64 m_clockMs = 0;
     qint64 m_calls = 0;
+    qint64 m_waits = 0;
 };
 
 } // namespace comm

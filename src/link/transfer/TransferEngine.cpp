@@ -14,6 +14,17 @@ namespace {
 
 // How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
 constexpr int kIdleWaitMs = 10;
+// A byte's time on the line at 9600 baud, ten bits, in microseconds.
+constexpr int kByteTimeUs = 1042;
+// The longest pause a wait for bytes already on their way makes before it looks again, so that
+// the windows stay alive and a lost line is seen in time.
+constexpr int kLongestPauseMs = 40;
+
+// How long the rest of a reply needs on the line at the least.
+int lineTimeMs(qint32 bytes)
+{
+    return qMin(kLongestPauseMs, (bytes * kByteTimeUs + 999) / 1000);
+}
 
 } // namespace
 
@@ -219,7 +230,8 @@ bool TransferEngine::WaitReceive(qint32 n)
     for (;;) {
         if (M_IsCanceled)
             return false;
-        if (G_GetReceiveLength(M_CommPort) >= n)
+        const qint32 have = G_GetReceiveLength(M_CommPort);
+        if (have >= n)
             return true;
         if (!M_IsCtsOn) {
             lineLost();
@@ -227,7 +239,9 @@ bool TransferEngine::WaitReceive(qint32 n)
         }
         if (replyOverdue(start))
             return false;
-        idle();
+        // Once the reply has begun, the rest comes at the line's speed: waking for every byte
+        // of a block would cost a wake-up a millisecond for nothing.
+        idle(have > 0 ? lineTimeMs(n - have) : 0);
     }
 }
 
@@ -302,12 +316,16 @@ void TransferEngine::letUiRun()
     toolkit().processEvents();
 }
 
-void TransferEngine::idle()
+void TransferEngine::idle(int pauseMs)
 {
     // Waiting first and then running the events means that input which arrives during the wait
     // is taken in before the next check; the other order would sleep on input already taken.
-    if (!M_IsCanceled)
-        WaitForCommInput(kIdleWaitMs);
+    if (!M_IsCanceled) {
+        if (pauseMs > 0)
+            PauseComm(pauseMs);
+        else
+            WaitForCommInput(kIdleWaitMs);
+    }
     toolkit().processEvents();
     // The line watch keeps the ports' time: where the ports' clock runs apart from the timer's
     // (ports played in memory), the waits tick it themselves.

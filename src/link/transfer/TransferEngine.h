@@ -146,7 +146,9 @@ private:
     void showBottom(const QString &text, LinkColour colour);
     void showProgress(int percent);
     void letUiRun();
-    void idle();
+    // Waits for input up to a short while, or, with pauseMs, lets that long go by first; then
+    // lets the windows run.
+    void idle(int pauseMs = 0);
 
     TransferFrontEnd *m_frontEnd;
     QTimer m_timer;

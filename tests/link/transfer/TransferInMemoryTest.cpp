@@ -572,3 +572,31 @@ TEST_F(InMemoryTransfer, aReadOfADeviceLongerThanTheRecordOnScreenNeverMovesTheP
     ASSERT_FALSE(frontEnd.progress.isEmpty());
     EXPECT_EQ(frontEnd.progress.last(), 100);
 }
+
+// On a real line a reply comes a byte a millisecond. The engine looks at the port when a reply
+// begins and then once it can be complete, not at every byte: a batch of devices at once would
+// otherwise keep a processor busy doing nothing. Nor may that make a transfer slower than its line.
+TEST_F(InMemoryTransfer, aReplyComingAtTheLinesSpeedIsTakenInWithAFewWakeUpsAndNoDelay)
+{
+    const QByteArray memory = MemoryHolding(longSite());
+    ASSERT_TRUE(device.model.setMemory(memory));
+    device.port.msPerByte = 1;
+    device.switchOnWhenOpened();
+
+    ASSERT_EQ(transfer(true), 0);
+    EXPECT_TRUE(kit.boxTexts().isEmpty()) << kit.boxTexts().join(u'\n').toStdString();
+    std::array<quint8, eeprom::kBufferSize> image{};
+    std::copy(memory.begin(), memory.end(), image.begin());
+    DeviceSettings fromDevice;
+    SetDefaultSettings(fromDevice, model::FType);
+    ASSERT_TRUE(ReadEepromImage(image, fromDevice));
+    EXPECT_EQ(G_Settings, fromDevice);
+
+    const qsizetype blocks = device.requests.filter(QRegularExpression(QStringLiteral("^RO"))).size();
+    ASSERT_GT(blocks, 10);
+    // The model code and the version come as lines, read as they come; each block of 32 bytes
+    // costs a wake-up for its first byte and about one more for the rest.
+    EXPECT_LE(ports.waits(), 4 * blocks + 40) << blocks << " blocks";
+    // Every byte of the blocks had to cross the line; the engine lost no more than a tenth on top.
+    EXPECT_LE(ports.clockMs(), (blocks * 32 + 40) * 11 / 10) << blocks << " blocks";
+}
