@@ -232,6 +232,8 @@ void frmCV7F::buildMenus()
                &frmCV7F::mnuReadTransFile_Click);
     addCommand(file, "mnuCompareDevice", QStringLiteral("本体の設定と比較(&C)..."),
                &frmCV7F::mnuCompareDevice_Click);
+    addCommand(file, "mnuCompareFile", QStringLiteral("設定ファイルと比較(&F)..."),
+               &frmCV7F::mnuCompareFile_Click);
     addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);
     addCommand(file, "mnuEndOfApp", QStringLiteral("終了(&X)"), &frmCV7F::mnuEndOfApp_Click);
     m_mnuSep1 = file->addSeparator();
@@ -331,8 +333,8 @@ void frmCV7F::showComparison(const HeldRecord &held, bool deviceRead)
     DeviceSettings shownDevice = device;
     NormalizeRecordAsShown(shownDevice, CharKindTable::loadDefault());
     const QString name = G_SettingsPath.isEmpty() ? QString() : QFileInfo(G_SettingsPath).fileName();
-    frmCompareDevice::open(name, model::productName(deviceModel), CompareWithDevice(G_Settings, shownDevice),
-                           this);
+    frmCompareDevice::open(ComparisonTitles::withDevice(name, model::productName(deviceModel)),
+                           CompareWithDevice(G_Settings, shownDevice), this);
 }
 
 void frmCV7F::mnuSendData_Click()

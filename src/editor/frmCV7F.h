@@ -114,6 +114,7 @@ private:
     void mnuSavePdf_Click();
     void mnuReadTransFile_Click();
     void mnuCompareDevice_Click();
+    void mnuCompareFile_Click();
     void mnuLog_Click();
     void mnuEndOfApp_Click();
     void mnuFileRef_Click(int index);
@@ -129,6 +130,8 @@ private:
     bool writeFile(QString path, bool overwrite);
     FileDialogRequest fileDialogRequest(bool save) const;
     void reportUnexpected(qint32 number, const QString &description);
+    // The box for a settings file that could not be read, with the reason when there is one.
+    void reportUnopenable(const QString &path);
 
     QFrame *m_Label4 = nullptr;
     QLabel *m_lblProsessMsg = nullptr;

@@ -1,19 +1,23 @@
-// The main window's file commands: the unsaved-changes question, New, Open, Save, Save As and the
-// recent-file entries.
+// The main window's file commands: the unsaved-changes question, New, Open, Save, Save As, the
+// comparison with another settings file and the recent-file entries.
 #include "frmCV7F.h"
 
 #include "Caption.h"
+#include "CharKinds.h"
 #include "ComuniStatus.h"
 #include "DeviceBackup.h"
 #include "Globals.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "RecordNormalization.h"
 #include "ReferenceLists.h"
+#include "SettingsComparison.h"
 #include "SettingsFile.h"
 #include "SysLog.h"
 #include "Toolkit.h"
 #include "TransferProtocol.h"
 #include "VbError.h"
+#include "frmCompareDevice.h"
 #include "frmDeviceBackups.h"
 
 #include <QAction>
@@ -25,6 +29,7 @@ namespace {
 
 const QString kMainTitle = QStringLiteral("CV7F設定");
 const QString kErrorSource = QStringLiteral("frmCV7.");
+const QString kCompareFileTitle = QStringLiteral("設定ファイルと比較");
 
 // A run-time failure the window did not foresee, with what ReportError needs.
 struct Failure
@@ -145,6 +150,44 @@ void frmCV7F::openChosenFile(const QString &path)
         RefreshPage();
         return;
     }
+    reportUnopenable(path);
+}
+
+void frmCV7F::mnuCompareFile_Click()
+{
+    FileDialogRequest request = fileDialogRequest(false);
+    request.title = kCompareFileTitle;
+    const std::optional<QString> chosen = toolkit().fileDialog(request);
+    if (!chosen)
+        return;
+    // Read as Open reads a file, into a record of its own: the record on screen, its file and the
+    // variant stay as they are.
+    DeviceSettings other;
+    int read = -1;
+    {
+        WaitCursor wait;
+        read = settingsfile::read(*chosen, G_ModelType, other);
+    }
+    if (read != 0) {
+        reportUnopenable(*chosen);
+        return;
+    }
+    const QString otherName = QFileInfo(*chosen).fileName();
+    if (other.intModelType != G_ModelType) {
+        MsgBox(otherName + QStringLiteral(" は ") + model::productName(other.intModelType) +
+                   QStringLiteral(" の設定で、画面の設定は ") + model::productName(G_ModelType) +
+                   QStringLiteral(" の設定です。機種が違うため比べられません。"),
+               kCompareFileTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    // The file as the pages would show it, so that only what opening it would show differs.
+    NormalizeRecordAsShown(other, CharKindTable::loadDefault());
+    frmCompareDevice::open(ComparisonTitles::withFile(otherName), CompareSettingsFiles(G_Settings, other),
+                           this);
+}
+
+void frmCV7F::reportUnopenable(const QString &path)
+{
     // The reason goes under the usual line: a value that cannot be read, or a file that is none.
     QString text = path + QStringLiteral("は開けませんでした");
     if (const QString problem = settingsfile::lastReadProblem(); !problem.isEmpty())

@@ -3,6 +3,7 @@
 #include "BatchCommand.h"
 #include "Console.h"
 #include "DecodeCommand.h"
+#include "DiffCommand.h"
 #include "DumpCommand.h"
 #include "ExitStatus.h"
 #include "ImageCommand.h"
@@ -42,6 +43,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<VerifyCommand>());
     commands.push_back(std::make_unique<DecodeCommand>());
     commands.push_back(std::make_unique<SheetCommand>());
+    commands.push_back(std::make_unique<DiffCommand>());
     commands.push_back(std::make_unique<MonitorCommand>());
     commands.push_back(std::make_unique<PortsCommand>());
     commands.push_back(std::make_unique<LogCommand>());

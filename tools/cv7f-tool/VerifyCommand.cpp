@@ -61,7 +61,7 @@ int VerifyCommand::execute(const QStringList &args)
 
     const QList<SettingsDifference> differences = CompareWithDevice(*file, RecordAsShown(G_Settings));
     for (const SettingsDifference &d : differences)
-        console::out(d.key + QStringLiteral(": ") + d.fileValue + QStringLiteral(" → ") + d.deviceValue);
+        console::out(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue);
     if (differences.isEmpty()) {
         console::err(QStringLiteral("本体の設定は設定ファイルと同じです。"));
         return exitstatus::Done;

@@ -5,23 +5,44 @@
 
 #include <array>
 
-QList<SettingsDifference> CompareWithDevice(const DeviceSettings &file, const DeviceSettings &device)
-{
-    // What the device would hold after a write of the file: the fields the image does not carry
-    // keep the device record's values, so they never count as differences.
-    DeviceSettings written = device;
-    std::array<quint8, eeprom::kBufferSize> image{};
-    const qint32 length = BuildEepromImage(file, image);
-    if (length == eeprom::kBuildFailed || !ReadEepromImage(image, written))
-        written = file;
+namespace {
 
-    const auto fileValues = settingsfile::keyValues(file);
-    const auto writtenValues = settingsfile::keyValues(written);
-    const auto deviceValues = settingsfile::keyValues(device);
+// What a device holding base would hold after a write of record: the fields the image does not
+// carry keep base's values. The record as it stands when its image cannot be built.
+DeviceSettings asWritten(const DeviceSettings &record, const DeviceSettings &base)
+{
+    DeviceSettings written = base;
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = BuildEepromImage(record, image);
+    if (length == eeprom::kBuildFailed || !ReadEepromImage(image, written))
+        return record;
+    return written;
+}
+
+// The keys whose values differ between the judged records, with the values of the shown ones.
+QList<SettingsDifference> differencesOf(const DeviceSettings &judged, const DeviceSettings &otherJudged,
+                                        const DeviceSettings &shown, const DeviceSettings &otherShown)
+{
+    const auto judgedValues = settingsfile::keyValues(judged);
+    const auto otherJudgedValues = settingsfile::keyValues(otherJudged);
+    const auto values = settingsfile::keyValues(shown);
+    const auto otherValues = settingsfile::keyValues(otherShown);
     QList<SettingsDifference> differences;
-    for (qsizetype i = 0; i < deviceValues.size(); ++i) {
-        if (writtenValues[i].second != deviceValues[i].second)
-            differences.append({deviceValues[i].first, fileValues[i].second, deviceValues[i].second});
+    for (qsizetype i = 0; i < judgedValues.size(); ++i) {
+        if (judgedValues[i].second != otherJudgedValues[i].second)
+            differences.append({values[i].first, values[i].second, otherValues[i].second});
     }
     return differences;
+}
+
+} // namespace
+
+QList<SettingsDifference> CompareWithDevice(const DeviceSettings &file, const DeviceSettings &device)
+{
+    return differencesOf(asWritten(file, device), device, file, device);
+}
+
+QList<SettingsDifference> CompareSettingsFiles(const DeviceSettings &first, const DeviceSettings &second)
+{
+    return differencesOf(asWritten(first, first), asWritten(second, first), first, second);
 }

@@ -1,0 +1,178 @@
+// cv7f-tool diff run as a process on pairs of settings files: the lines it prints and its status.
+#include "CliTestSupport.h"
+
+#include "Globals.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct DiffCase
+{
+    const char *name;
+    std::function<void(DeviceSettings &)> changeA;
+    std::function<void(DeviceSettings &)> changeB;
+    QStringList lines;
+};
+
+void PrintTo(const DiffCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DiffFiles : public ::testing::TestWithParam<DiffCase>
+{
+protected:
+    void SetUp() override { PrepareProgramFolder(folder); }
+    TestFolder folder;
+};
+
+TEST_P(DiffFiles, printsOneLinePerDifferingKeyAndSaysByItsStatusWhetherAnyDiffer)
+{
+    DeviceSettings a = SendableSettings(model::FType);
+    DeviceSettings b = a;
+    GetParam().changeA(a);
+    GetParam().changeB(b);
+    const QString pathA = WriteSettings(folder, QStringLiteral("a.INI"), a);
+    const QString pathB = WriteSettings(folder, QStringLiteral("b.INI"), b);
+
+    const ToolResult result = RunTool(folder, {QStringLiteral("diff"), pathA, pathB});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.outLines(), GetParam().lines);
+    EXPECT_EQ(result.status, GetParam().lines.isEmpty() ? 0 : 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+}
+
+const auto kNoChange = [](DeviceSettings &) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DiffFiles,
+    ::testing::Values(
+        DiffCase{"sameFiles", kNoChange, kNoChange, {}},
+        DiffCase{"aNumberAnOptionAndAMessage",
+                 [](DeviceSettings &s) {
+                     s.intCallTimer = 30;
+                     s.blnBlackOut = false;
+                     s.strMessage(3) = QStringLiteral("ﾃｲｼ");
+                 },
+                 [](DeviceSettings &s) {
+                     s.intCallTimer = 45;
+                     s.blnBlackOut = true;
+                     s.strMessage(3) = QStringLiteral("倉庫の扉");
+                 },
+                 {QStringLiteral("停電通報: False → True"), QStringLiteral("呼出タイマー: 30 → 45"),
+                  QStringLiteral("接点メッセージ3: ﾃｲｼ → 倉庫の扉")}},
+        // The accepted numbers end at the first blank one: a number after it never reaches a
+        // device, so a file holding it writes the same device as one without.
+        DiffCase{"onlyWhatTheImageDoesNotCarry",
+                 [](DeviceSettings &s) {
+                     s.strRecNumber(1).clear();
+                     s.strRecNumber(2).clear();
+                 },
+                 [](DeviceSettings &s) {
+                     s.strRecNumber(1).clear();
+                     s.strRecNumber(2) = QStringLiteral("0459998888");
+                 },
+                 {}},
+        // Opening a file cuts the blanks at the end of a message, as the window does.
+        DiffCase{"onlyWhatOpeningTheFileNormalises",
+                 kNoChange,
+                 [](DeviceSettings &s) { s.strMessage(1) += QStringLiteral("  "); },
+                 {}},
+        // In the order a saved file holds the keys: the numbers before the types.
+        DiffCase{"aDestinationsTypeAndNumber",
+                 [](DeviceSettings &s) {
+                     s.intTelType(3) = teltype::Unused;
+                     s.strTelNum(3).clear();
+                 },
+                 [](DeviceSettings &s) {
+                     s.intTelType(3) = teltype::Voice;
+                     s.strTelNum(3) = QStringLiteral("0471234567");
+                 },
+                 {QStringLiteral("電話番号3:  → 0471234567"), QStringLiteral("通報種別3: 0 → 1")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct TroubleCase
+{
+    const char *name;
+    // Returns the two arguments; the folder holds a good settings file "good.INI".
+    std::function<QStringList(const TestFolder &, const QString &good)> arrange;
+    // What standard error must hold besides the file's path.
+    QString reason;
+    QString namedPath; // the path the message must name
+};
+
+void PrintTo(const TroubleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DiffTrouble : public ::testing::TestWithParam<TroubleCase>
+{
+protected:
+    void SetUp() override { PrepareProgramFolder(folder); }
+    TestFolder folder;
+};
+
+TEST_P(DiffTrouble, endsWithStatusTwoNamingTheFileAndWhy)
+{
+    const QString good = WriteSettings(folder, QStringLiteral("good.INI"), SendableSettings(model::FType));
+    const QStringList paths = GetParam().arrange(folder, good);
+    const ToolResult result = RunTool(folder, QStringList{QStringLiteral("diff")} + paths);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    const QString named = GetParam().namedPath.isEmpty() ? paths.last() : GetParam().namedPath;
+    EXPECT_TRUE(result.err.contains(named)) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(GetParam().reason)) << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DiffTrouble,
+    ::testing::Values(TroubleCase{"missingSecond",
+                                  [](const TestFolder &f, const QString &good) {
+                                      return QStringList{good, f.filePath(QStringLiteral("none.INI"))};
+                                  },
+                                  QStringLiteral("見つかりません"),
+                                  {}},
+                      TroubleCase{"missingFirst",
+                                  [](const TestFolder &f, const QString &good) {
+                                      return QStringList{f.filePath(QStringLiteral("none.INI")), good};
+                                  },
+                                  QStringLiteral("見つかりません"), QStringLiteral("none.INI")},
+                      TroubleCase{"aFolder",
+                                  [](const TestFolder &f, const QString &good) {
+                                      return QStringList{good, f.path()};
+                                  },
+                                  QStringLiteral("フォルダー"),
+                                  {}},
+                      TroubleCase{"aDevice",
+                                  [](const TestFolder &, const QString &good) {
+                                      return QStringList{good, QStringLiteral("/dev/zero")};
+                                  },
+                                  QStringLiteral("通常のファイルではありません"),
+                                  {}},
+                      TroubleCase{"aValueThatCannotBeRead",
+                                  [](const TestFolder &f, const QString &good) {
+                                      f.writeBytes(
+                                          QStringLiteral("bad.INI"),
+                                          textfile::encodeLines({QStringLiteral("[設定]"),
+                                                                 QStringLiteral("呼出タイマー=長め")}));
+                                      return QStringList{good, f.filePath(QStringLiteral("bad.INI"))};
+                                  },
+                                  QStringLiteral("「呼出タイマー」の値「長め」を読み取れません。"),
+                                  {}},
+                      TroubleCase{"theOtherVariant",
+                                  [](const TestFolder &f, const QString &good) {
+                                      return QStringList{good, WriteSettings(f, QStringLiteral("seven-a.INI"),
+                                                                             SendableSettings(model::AType))};
+                                  },
+                                  QStringLiteral("機種が違うため比べられません"),
+                                  {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
