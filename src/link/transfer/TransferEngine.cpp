@@ -14,6 +14,11 @@ namespace {
 
 // How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
 constexpr int kIdleWaitMs = 10;
+// How long the answer to a request may follow a model code that came in its place before the
+// request is taken as unheard; the device answers at once.
+constexpr int kLateAnswerMs = 300;
+// How many model codes in a row may come in place of the version before the reply counts as one.
+constexpr int kMostModelCodes = 3;
 // A byte's time on the line at 9600 baud, ten bits, in microseconds.
 constexpr int kByteTimeUs = 1042;
 // The longest pause a wait for bytes already on their way makes before it looks again, so that
@@ -116,21 +121,34 @@ qint16 TransferEngine::transfer()
 
 qint16 TransferEngine::exchangeVersion()
 {
-    log(QStringLiteral("送信"), QStringLiteral("V"));
-    if (G_SendMsgByte(M_CommPort, QByteArrayLiteral("V\r")) != 0) {
-        ShowSendError(QStringLiteral("送信") + QStringLiteral("V"));
-        return kFailed;
-    }
-    if (!RcvLine()) {
-        if (m_lineOverflow) {
-            log(QStringLiteral("受信"), bytesText(bytRcv));
-            m_failureCause = QStringLiteral("本体のバージョンの応答が正しくありません。");
-            ShowSendError(QStringLiteral("受信") + QStringLiteral("V"));
+    // A model code in place of the answer means the device has just been switched on again, or
+    // that its code came late. A late one is followed by the answer at once; a device switched on
+    // anew never saw the request, which then goes once more.
+    QString reply;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0 && M_IsCanceled)
+            return kFailed;
+        if (attempt == 0 || !replyBegins(kLateAnswerMs)) {
+            log(QStringLiteral("送信"), QStringLiteral("V"));
+            if (G_SendMsgByte(M_CommPort, QByteArrayLiteral("V\r")) != 0) {
+                ShowSendError(QStringLiteral("送信") + QStringLiteral("V"));
+                return kFailed;
+            }
         }
-        return kFailed;
+        if (!RcvLine()) {
+            if (m_lineOverflow) {
+                log(QStringLiteral("受信"), bytesText(bytRcv));
+                m_failureCause = QStringLiteral("本体のバージョンの応答が正しくありません。");
+                ShowSendError(QStringLiteral("受信") + QStringLiteral("V"));
+            }
+            return kFailed;
+        }
+        reply = bytesText(std::span(bytRcv).first(static_cast<size_t>(m_lineLength - 1)));
+        log(QStringLiteral("受信"), reply);
+        const bool modelCode = reply == QLatin1String("C1A") || reply == QLatin1String("C1F");
+        if (!modelCode || attempt == kMostModelCodes)
+            break;
     }
-    const QString reply = bytesText(std::span(bytRcv).first(static_cast<size_t>(m_lineLength - 1)));
-    log(QStringLiteral("受信"), reply);
     if (!IsVersionSupported(ParseDeviceVersion(reply))) {
         const QString version = DeviceVersionText(reply);
         m_failureCause = QStringLiteral("本体のバージョン %1 には対応していません。")
@@ -222,6 +240,17 @@ bool TransferEngine::RcvLine()
             idle();
         }
     }
+}
+
+bool TransferEngine::replyBegins(int ms)
+{
+    const qint64 start = CommClockMs();
+    while (!M_IsCanceled && M_IsCtsOn && CommClockMs() - start < ms) {
+        if (G_GetReceiveLength(M_CommPort) > 0)
+            return true;
+        idle();
+    }
+    return false;
 }
 
 bool TransferEngine::WaitReceive(qint32 n)

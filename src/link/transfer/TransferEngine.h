@@ -104,6 +104,8 @@ public:
     // A reply line up to its CR into bytRcv; false when CTS went off, the user cancelled or the
     // line does not fit bytRcv.
     bool RcvLine();
+    // Whether a reply begins to arrive within ms (false also when cancelled or the line is lost).
+    bool replyBegins(int ms);
     // True once at least n bytes wait; false when CTS went off or the user cancelled.
     bool WaitReceive(qint32 n);
 

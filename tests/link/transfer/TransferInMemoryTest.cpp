@@ -600,3 +600,55 @@ TEST_F(InMemoryTransfer, aReplyComingAtTheLinesSpeedIsTakenInWithAFewWakeUpsAndN
     // Every byte of the blocks had to cross the line; the engine lost no more than a tenth on top.
     EXPECT_LE(ports.clockMs(), (blocks * 32 + 40) * 11 / 10) << blocks << " blocks";
 }
+
+namespace {
+
+struct ModelCodeCase
+{
+    const char *name;
+    bool requestHeard; // the device answers the request after its code, or never saw it
+};
+
+void PrintTo(const ModelCodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ModelCodeForTheVersion : public InMemoryTransfer, public ::testing::WithParamInterface<ModelCodeCase>
+{
+};
+
+} // namespace
+
+// A model code where the version was awaited is no version: the device was switched on again
+// while the request went out, or its first code came late (a busy machine with many devices).
+TEST_P(ModelCodeForTheVersion, isTakenForADeviceSwitchedOnAndTheWriteGoesOn)
+{
+    device.switchOnWhenOpened();
+    auto answer = device.port.onWrite;
+    bool first = true;
+    device.port.onWrite = [&](comm::MemoryDevice &port, const QByteArray &bytes) {
+        if (first && bytes == QByteArrayLiteral("V\r")) {
+            first = false;
+            port.deliver(device.model.powerOn());
+            if (!GetParam().requestHeard)
+                return;
+        }
+        answer(port, bytes);
+    };
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_TRUE(kit.boxTexts().isEmpty()) << kit.boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(engine->FailureCause().isEmpty()) << engine->FailureCause().toStdString();
+    EXPECT_EQ(device.model.memory().mid(0x20, 0x20), MemoryHolding(SiteSettings()).mid(0x20, 0x20));
+    // The request goes again only when the device never heard it: the device answers one
+    // request once, and no second answer is left over to be taken for a block.
+    EXPECT_EQ(device.requests.filter(QRegularExpression(QStringLiteral("^V$"))).size(), 1);
+    EXPECT_EQ(logLines().filter(QStringLiteral("送信：V")).size(), GetParam().requestHeard ? 1 : 2);
+    EXPECT_EQ(logLines().filter(QStringLiteral("受信：C1F")).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ModelCodeForTheVersion,
+                         ::testing::Values(ModelCodeCase{"codeCameLate", true},
+                                           ModelCodeCase{"switchedOnAnew", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
