@@ -4,6 +4,7 @@
 // into nine devices at once (by their ports) and 24 at once (by their device paths). For each batch
 // it prints the wall time as a ratio to the single write's, and the processor time of cv7f-tool and
 // the sends it runs (the simulators excluded) as a share of one core over the batch's wall time.
+#include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "CodeTables.h"
 #include "DeviceSettings.h"
@@ -30,31 +31,6 @@
 
 namespace {
 
-class Simulator
-{
-public:
-    Simulator(const QString &link, const QStringList &arguments)
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cv7f-sim"),
-                        QStringList{QStringLiteral("--link"), link} + arguments);
-        QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
-        m_ready = m_process.readLine().startsWith("READY ");
-    }
-    ~Simulator()
-    {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    bool isReady() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 // Full-length settings; the name tells the devices' files apart.
 DeviceSettings largeSettings(int device)
@@ -122,12 +98,12 @@ void mapPorts(const QStringList &links)
     ini.Save();
 }
 
-std::vector<std::unique_ptr<Simulator>> startSimulators(const QString &folder, const QString &prefix,
+std::vector<std::unique_ptr<BenchSimulator>> startSimulators(const QString &folder, const QString &prefix,
                                                         int count)
 {
-    std::vector<std::unique_ptr<Simulator>> sims;
+    std::vector<std::unique_ptr<BenchSimulator>> sims;
     for (int i = 0; i < count; ++i) {
-        sims.push_back(std::make_unique<Simulator>(
+        sims.push_back(std::make_unique<BenchSimulator>(
             QDir(folder).filePath(QStringLiteral("%1%2").arg(prefix).arg(i + 1)),
             QStringList{QStringLiteral("--pace"), QStringLiteral("--auto-on"),
                         QStringLiteral("--power-on-delay"), QStringLiteral("20")}));

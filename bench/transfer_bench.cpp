@@ -5,6 +5,7 @@
 // time the bytes exchanged need on the wire (10 bits a byte at 9600 bit/s). Then it prints the
 // processor time the tool spends while it waits for the model code of a device that is not
 // switched on, as a share of one core.
+#include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "ComuniStatus.h"
 #include "DeviceSettings.h"
@@ -32,32 +33,6 @@ namespace {
 
 constexpr double kBytesPerSecond = 9600.0 / 10.0;
 
-// The simulator as a child process; its port is published at a stable link.
-class Simulator
-{
-public:
-    Simulator(const QString &link, const QStringList &arguments)
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cv7f-sim"),
-                        QStringList{QStringLiteral("--link"), link} + arguments);
-        QDeadlineTimer deadline(5000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
-        m_ready = m_process.readLine().startsWith("READY ");
-    }
-    ~Simulator()
-    {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    bool isReady() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 // Adds up the bytes every logged step put on the wire, in each direction.
 class WireCounter final : public DiagnosticsSink
@@ -217,7 +192,7 @@ int main(int argc, char **argv)
     std::array<quint8, eeprom::kBufferSize> image{};
     std::printf("image length %d bytes\n", BuildEepromImage(G_Settings, image));
     if (!waitingOnly) {
-        Simulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
+        BenchSimulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
                              QStringLiteral("--power-on-delay"), QStringLiteral("20")});
         if (!sim.isReady()) {
             std::fprintf(stderr, "transfer_bench: the simulator did not start\n");
@@ -228,7 +203,7 @@ int main(int argc, char **argv)
             return 1;
     }
     {
-        Simulator sim(link, {QStringLiteral("--pace")});
+        BenchSimulator sim(link, {QStringLiteral("--pace")});
         timeWaiting("waiting, fixed port", false, 3);
         timeWaiting("waiting, detection", true, 3);
     }

@@ -4,7 +4,10 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "SysLog.h"
 #include "TestFolder.h"
+#include "TransferProtocol.h"
+#include "mdlComm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -98,6 +101,20 @@ QByteArray MemoryHolding(const DeviceSettings &settings)
     QByteArray memory = sim::DeviceModel::erasedMemory();
     memory.replace(0, end, QByteArray(reinterpret_cast<const char *>(image.data()), end));
     return memory;
+}
+
+void StartLinkTest(const QDateTime &now)
+{
+    ResetCommPorts();
+    ResetDiagnostics();
+    SetLogClock([now] { return now; });
+    G_DeviceVersion.clear();
+}
+
+void EndLinkTest()
+{
+    ResetCommPorts();
+    ResetDiagnostics();
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

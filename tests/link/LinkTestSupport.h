@@ -9,6 +9,7 @@
 #include "TransferFrontEnd.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QProcess>
@@ -50,6 +51,11 @@ DeviceSettings SiteSettings();
 // A device memory holding the image of settings in whole blocks, as a write leaves it, the rest
 // erased.
 QByteArray MemoryHolding(const DeviceSettings &settings);
+
+// Where every link test starts, and what it leaves behind: every port closed, the transfer log
+// and diagnostics empty. Starting, the log's clock stands at now and no device version is known.
+void StartLinkTest(const QDateTime &now);
+void EndLinkTest();
 
 // Lets events run until the condition holds, for at most timeoutMs; returns the condition.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);

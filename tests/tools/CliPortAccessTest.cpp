@@ -63,15 +63,24 @@ QString owningGroup(const QString &path)
     return owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid);
 }
 
-TEST(CliPortAccess, aUserWithoutTheRightToThePortIsToldTheRemedy)
+// The tool run as nobody against a device whose rights the test sets.
+class CliPortAccess : public ::testing::Test
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "running the tool as another user (nobody) needs root";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "running the tool as another user (nobody) needs root";
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "setpriv (util-linux) is not installed";
+        PrepareProgramFolder(folder);
+    }
 
     TestFolder folder;
-    PrepareProgramFolder(folder);
+};
+
+TEST_F(CliPortAccess, aUserWithoutTheRightToThePortIsToldTheRemedy)
+{
     SimProcess sim({QStringLiteral("--auto-on")});
     ASSERT_TRUE(sim.isReady());
     // The pseudo-terminal itself: the link to it lies in a folder only its owner may enter.
@@ -115,15 +124,8 @@ TEST(CliPortAccess, aUserWithoutTheRightToThePortIsToldTheRemedy)
     EXPECT_FALSE(owner.err.contains(QStringLiteral("権限"))) << owner.err.toStdString();
 }
 
-TEST(CliPortAccess, aDeviceOnlyRootMayOpenIsListedAsForbiddenWithWhoMayOpenIt)
+TEST_F(CliPortAccess, aDeviceOnlyRootMayOpenIsListedAsForbiddenWithWhoMayOpenIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "running the tool as another user (nobody) needs root";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "setpriv (util-linux) is not installed";
-
-    TestFolder folder;
-    PrepareProgramFolder(folder);
     SimProcess sim;
     ASSERT_TRUE(sim.isReady());
     const QString device = QFileInfo(sim.linkPath()).canonicalFilePath();

@@ -63,16 +63,12 @@ class TransferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCommPorts();
-        ResetDiagnostics();
-        SetLogClock([] { return kNow; });
-        G_DeviceVersion.clear();
+        StartLinkTest(kNow);
         G_Settings = sampleSettings();
     }
     void TearDown() override
     {
-        ResetCommPorts();
-        ResetDiagnostics();
+        EndLinkTest();
     }
 
     // Points COM3 (or every port, for detection) at the simulator.

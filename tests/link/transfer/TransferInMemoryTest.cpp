@@ -43,10 +43,7 @@ class InMemoryTransfer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCommPorts();
-        ResetDiagnostics();
-        SetLogClock([] { return kNow; });
-        G_DeviceVersion.clear();
+        StartLinkTest(kNow);
         G_ModelType = model::FType;
         G_Settings = SiteSettings();
         MapPorts({{3, kCom3}});
@@ -55,8 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetCommPorts();
-        ResetDiagnostics();
+        EndLinkTest();
     }
 
     qint16 transfer(bool readMode)

@@ -91,10 +91,7 @@ protected:
     void SetUp() override
     {
         folder.installDataFiles();
-        ResetCommPorts();
-        ResetDiagnostics();
-        SetLogClock([] { return kNow; });
-        G_DeviceVersion.clear();
+        StartLinkTest(kNow);
         SetDefaultSettings(G_Settings, model::FType);
         diagnostics = std::make_unique<frmDontShow>();
         owner.window.show();
@@ -103,8 +100,7 @@ protected:
     {
         delete wizard.data();
         diagnostics.reset();
-        ResetCommPorts();
-        ResetDiagnostics();
+        EndLinkTest();
     }
 
     void useSimulator(SimProcess &sim, bool autoDetect)
@@ -113,6 +109,16 @@ protected:
         MapPorts({{3, sim.linkPath()}});
         SetComPort(3);
         SetComAuto(autoDetect);
+    }
+
+    // The device holds the settings of another site.
+    void loadOtherSite(SimProcess &sim)
+    {
+        DeviceSettings other = G_Settings;
+        other.strTelNum(1) = QStringLiteral("0459876543");
+        folder.writeBytes(QStringLiteral("other.bin"), MemoryHolding(other));
+        ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
+                        .startsWith(QLatin1String("OK")));
     }
 
     frmSendData21 &openWizard(bool readMode)
@@ -255,12 +261,7 @@ TEST_F(WizardTest, aWriteOverOtherSettingsSaysWhereTheyWereKept)
 {
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim, false);
-    // The device holds the settings of another site.
-    DeviceSettings other = G_Settings;
-    other.strTelNum(1) = QStringLiteral("0459876543");
-    folder.writeBytes(QStringLiteral("other.bin"), MemoryHolding(other));
-    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
-                    .startsWith(QLatin1String("OK")));
+    loadOtherSite(sim);
 
     frmSendData21 &w = openWizard(false);
     w.cmdNext->click();
@@ -286,11 +287,7 @@ TEST_F(WizardTest, aWriteThatFailsAfterKeepingTheDevicesSettingsNamesThemAndOpen
 {
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim, false);
-    DeviceSettings other = G_Settings;
-    other.strTelNum(1) = QStringLiteral("0459876543");
-    folder.writeBytes(QStringLiteral("other.bin"), MemoryHolding(other));
-    ASSERT_TRUE(sim.command(QStringLiteral("load ") + folder.filePath(QStringLiteral("other.bin")))
-                    .startsWith(QLatin1String("OK")));
+    loadOtherSite(sim);
     ASSERT_TRUE(sim.command(QStringLiteral("fault verify-mismatch")).startsWith(QLatin1String("OK")));
 
     frmSendData21 &w = openWizard(false);
