@@ -1,0 +1,224 @@
+// The main window's settings sheet commands driven as the user drives them: the PDF written
+// under the name chosen in the file dialog, a target that cannot take it, and the print preview.
+#include "DeviceSettings.h"
+#include "Globals.h"
+#include "PdfTools.h"
+#include "Preferences.h"
+#include "ScriptedToolkit.h"
+#include "SettingsFile.h"
+#include "SmallDisk.h"
+#include "TestFolder.h"
+#include "frmCV7F.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPdfTitle = QStringLiteral("PDFに保存");
+
+class SheetCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.installDataFiles();
+        RecentFiles.Clear();
+        window = std::make_unique<frmCV7F>();
+        window->show();
+    }
+
+    // A settings file of the program with a number and a message, opened in the window.
+    QString openSite()
+    {
+        DeviceSettings record;
+        SetDefaultSettings(record, model::FType);
+        record.intTelType(1) = teltype::Voice;
+        record.strTelNum(1) = QStringLiteral("0312345678");
+        record.strCenter(1) = QStringLiteral("D9");
+        record.strMessage(3) = QStringLiteral("ｶﾞｽﾓﾚ ｹｲﾎｳ");
+        QString path = folder.filePath(QStringLiteral("本社.INI"));
+        EXPECT_EQ(settingsfile::write(path, true, record), 0);
+        EXPECT_TRUE(window->OpenSettingsFile(path));
+        return path;
+    }
+
+    void trigger(const char *name)
+    {
+        QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+
+    static QStringList entriesOf(const QString &path)
+    {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    std::unique_ptr<frmCV7F> window;
+};
+
+TEST_F(SheetCommandsTest, savePdfWritesTheSheetOfTheRecordOnScreenUnderTheChosenName)
+{
+    if (const QString missing = PopplerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    openSite();
+    // An edit not yet saved is on the sheet, which says so.
+    G_Settings.strTelNum(1) = QStringLiteral("0471112222");
+    const QString target = folder.filePath(QStringLiteral("sheets/本社の記録.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("sheets"))));
+    kit.answerNextFile(target);
+    trigger("mnuSavePdf");
+
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    const FileDialogRequest &request = kit.fileRequests().first();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.title, kPdfTitle);
+    EXPECT_TRUE(request.filter.contains(QStringLiteral("*.pdf")));
+    EXPECT_EQ(request.fileName, folder.filePath(QStringLiteral("本社.pdf")));
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(entriesOf(folder.filePath(QStringLiteral("sheets"))),
+              QStringList{QStringLiteral("本社の記録.pdf")});
+    const QString text = WithoutBlanks(PdfText(target));
+    EXPECT_TRUE(text.contains(QStringLiteral("本社.INI（保存していない変更を含む）")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0471112222")));
+    EXPECT_FALSE(text.contains(QStringLiteral("0312345678")));
+    EXPECT_TRUE(text.contains(WithoutBlanks(QStringLiteral("ｶﾞｽﾓﾚ ｹｲﾎｳ"))));
+    EXPECT_LE(PdfPageCount(target), 2);
+}
+
+TEST_F(SheetCommandsTest, anExistingPdfIsReplacedOnlyAfterYes)
+{
+    openSite();
+    const QString target = folder.filePath(QStringLiteral("old.pdf"));
+    folder.writeBytes(QStringLiteral("old.pdf"), "old");
+
+    kit.answerNextFile(target);
+    kit.answerNext(MsgResult::No);
+    trigger("mnuSavePdf");
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes().first().buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(kit.boxes().first().text.contains(target));
+    EXPECT_EQ(folder.readBytes(QStringLiteral("old.pdf")), QByteArray("old"));
+
+    kit.clear();
+    kit.answerNextFile(target);
+    kit.answerNext(MsgResult::Yes);
+    trigger("mnuSavePdf");
+    EXPECT_TRUE(folder.readBytes(QStringLiteral("old.pdf")).startsWith("%PDF-"));
+}
+
+struct RefusedTarget
+{
+    const char *name;
+    // Makes the target in the folder and returns its path.
+    QString (*make)(const QString &folder);
+};
+
+class SheetRefusedTarget : public SheetCommandsTest, public ::testing::WithParamInterface<RefusedTarget>
+{
+};
+
+TEST_P(SheetRefusedTarget, leavesNothingBehindAndSaysWhy)
+{
+    openSite();
+    const QString place = folder.filePath(QStringLiteral("place"));
+    ASSERT_TRUE(QDir().mkpath(place));
+    const QString target = GetParam().make(place);
+    const QStringList before = entriesOf(place);
+
+    kit.answerNextFile(target);
+    kit.answerNext(MsgResult::Yes); // a folder in the target's place exists: replacing it is asked
+    trigger("mnuSavePdf");
+
+    const QList<ShownBox> boxes = kit.boxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    const ShownBox &box = boxes.last();
+    EXPECT_EQ(box.title, kPdfTitle);
+    EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(box.text.startsWith(QDir::toNativeSeparators(target) +
+                                    QStringLiteral(" に PDF を保存できませんでした。")))
+        << box.text.toStdString();
+    EXPECT_EQ(entriesOf(place), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SheetRefusedTarget,
+    ::testing::Values(RefusedTarget{"aMissingFolder",
+                                    [](const QString &place) {
+                                        return place + QStringLiteral("/missing/sheet.pdf");
+                                    }},
+                      RefusedTarget{"aFolder",
+                                    [](const QString &place) {
+                                        QDir().mkpath(place + QStringLiteral("/sheet.pdf"));
+                                        return place + QStringLiteral("/sheet.pdf");
+                                    }},
+                      RefusedTarget{"aPipe",
+                                    [](const QString &place) {
+                                        const QString path = place + QStringLiteral("/sheet.pdf");
+                                        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+                                        return path;
+                                    }}),
+    [](const ::testing::TestParamInfo<RefusedTarget> &info) { return std::string(info.param.name); });
+
+TEST_F(SheetCommandsTest, aFullDiskLeavesNoPartOfThePdfAndTheEarlierFileWhole)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    openSite();
+    const QString target = disk.filePath(QStringLiteral("sheet.pdf"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    disk.fill();
+    const QStringList before = entriesOf(disk.path());
+
+    kit.answerNextFile(target);
+    kit.answerNext(MsgResult::Yes);
+    trigger("mnuSavePdf");
+    const QStringList after = entriesOf(disk.path());
+    disk.release();
+
+    ASSERT_EQ(kit.boxes().size(), 2);
+    EXPECT_TRUE(kit.boxes().last().text.contains(QStringLiteral("に PDF を保存できませんでした。")));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(SheetCommandsTest, printOpensThePreviewOfTheSheetOnA4Portrait)
+{
+    openSite();
+    trigger("mnuPrint");
+    auto *preview = window->findChild<QPrintPreviewDialog *>(QStringLiteral("frmPrintPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("Corvane 7F")));
+    const QPageLayout layout = preview->printer()->pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    auto *pages = preview->findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(pages, nullptr);
+    QTRY_VERIFY(pages->pageCount() >= 1);
+    EXPECT_LE(pages->pageCount(), 2);
+    preview->close();
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// cv7f-tool sheet run as a process: the PDF of a settings file as the window shows it, and the
+// command lines, inputs and outputs it refuses.
+#include "CliTestSupport.h"
+
+#include "Globals.h"
+#include "PdfTools.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SheetCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { PrepareProgramFolder(folder); }
+
+    QString siteFile(qint16 modelType)
+    {
+        DeviceSettings record = SendableSettings(modelType);
+        // A time none of the page's options stands for: the page shows its last option, 10 minutes,
+        // and so does the sheet.
+        record.lngBlackOutTime = 1234;
+        record.strMessage(2) = QStringLiteral("ｹｲﾎｳ ｶﾞ ﾅﾘﾏｼﾀ★");
+        return WriteSettings(folder, QStringLiteral("倉庫.INI"), record);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(SheetCommandTest, writesTheSheetOfTheFileAsTheWindowShowsIt)
+{
+    if (const QString missing = PopplerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    for (const qint16 modelType : {model::AType, model::FType}) {
+        const QString settings = siteFile(modelType);
+        const DeviceSettings shown = WindowRecordOf(settings);
+        const QString pdf = folder.filePath(QStringLiteral("倉庫.pdf"));
+        const ToolResult result =
+            RunTool(folder, {QStringLiteral("sheet"), settings, QStringLiteral("-o"), pdf});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+
+        const QString text = WithoutBlanks(PdfText(pdf));
+        EXPECT_TRUE(text.startsWith(WithoutBlanks(model::productName(modelType))))
+            << text.left(30).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("倉庫.INI")));
+        EXPECT_TRUE(text.contains(shown.strTelNum(1)));
+        EXPECT_TRUE(text.contains(WithoutBlanks(shown.strMessage(2))));
+        EXPECT_TRUE(text.contains(QStringLiteral("停電・復電の継続時間10分")));
+        EXPECT_LE(PdfPageCount(pdf), 2);
+    }
+}
+
+struct RefusedCase
+{
+    const char *name;
+    // The arguments after "sheet"; %1 stands for the test's folder.
+    QStringList arguments;
+    int status;
+    const char *message; // part of standard error
+};
+
+class SheetRefused : public SheetCommandTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(SheetRefused, writesNothing)
+{
+    siteFile(model::FType);
+    QStringList arguments{QStringLiteral("sheet")};
+    for (const QString &a : GetParam().arguments)
+        arguments << QString(a).replace(QStringLiteral("%1"), folder.path());
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const ToolResult result = RunTool(folder, arguments);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(GetParam().message))) << result.err.toStdString();
+    QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    after.removeAll(QStringLiteral("SYSTEM.LOG"));
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("SYSTEM.LOG"));
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetRefused,
+    ::testing::Values(
+        RefusedCase{"noOutput", {QStringLiteral("%1/倉庫.INI")}, 3, "-o"},
+        RefusedCase{
+            "noSettingsFile", {QStringLiteral("-o"), QStringLiteral("%1/x.pdf")}, 3, "引数が足りません"},
+        RefusedCase{"missingSettingsFile",
+                    {QStringLiteral("%1/ない.INI"), QStringLiteral("-o"), QStringLiteral("%1/x.pdf")},
+                    1,
+                    "ない.INIは開けませんでした"},
+        RefusedCase{"outputFolderMissing",
+                    {QStringLiteral("%1/倉庫.INI"), QStringLiteral("-o"), QStringLiteral("%1/no/x.pdf")},
+                    1,
+                    "ファイルに書き込めませんでした"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+} // namespace
