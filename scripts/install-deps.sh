@@ -5,8 +5,10 @@ set -euo pipefail
 
 # The second line is for the package and its checks: dpkg-dev and file compute the package's
 # dependencies from the binaries, the others validate what the desktop and the archive read.
+# The settings sheet is printed in IPAex Gothic; the tests read its PDF with poppler-utils.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-          qt6-qpa-plugins qt6-translations-l10n libgtest-dev fonts-noto-cjk
+          qt6-qpa-plugins qt6-translations-l10n libgtest-dev fonts-noto-cjk fonts-ipaexfont-gothic
+          poppler-utils
           dpkg-dev file desktop-file-utils appstream lintian "$@")
 
 missing=()

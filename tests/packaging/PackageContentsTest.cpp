@@ -112,8 +112,9 @@ TEST_F(PackageContents, dependsOnTheQtLibrariesTheBinariesLinkThePlatformPlugins
             return d == name || d.startsWith(name + QStringLiteral(" ("));
         });
     };
-    for (const char *name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libc6",
-                             "libstdc++6", "qt6-qpa-plugins", "qt6-translations-l10n"})
+    for (const char *name :
+         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libc6", "libstdc++6",
+          "qt6-qpa-plugins", "qt6-translations-l10n", "libqt6printsupport6", "fonts-ipaexfont-gothic"})
         EXPECT_TRUE(has(QLatin1String(name)))
             << name << " in " << depends.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(has(QStringLiteral("libqt6test6"))) << "the tests' libraries stay out";
