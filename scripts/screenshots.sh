@@ -2,7 +2,8 @@
 # Takes the README's screenshots of the program at work under Xvfb with a Japanese font: Qt's file
 # dialog, the check that stops a transfer, the comparison of a device with a settings file, a
 # write that fails after the device's settings were kept, and the list of those settings (against
-# the device simulator).
+# the device simulator), the settings sheet of the README's example site as a picture of its first
+# page and in the print preview.
 #   bash scripts/screenshots.sh [BUILD_BIN]     (default: build/bin, built if missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +33,10 @@ printf '%s\r\n' '[設定]' 'Corvane の機種=6' '通報種別1=1' '電話番号
     '通報種別2=2' '電話番号2=0459998888' 'センター番号2=D9' '停電通報=True' > "$work/files/支店.INI"
 printf '%s\r\n' '[設定]' 'Corvane の機種=6' '通報種別1=1' '電話番号1=0312345678' 'センター番号1=D9' \
     '入力判定時間1=150' '定期通報=True' '定期通報時間=0' > "$work/files/入力ミス.INI"
+# The README's example site, whose settings sheet the README shows.
+printf '%s\r\n' '[設定]' 'Corvane の機種=6' '通報種別1=1' '電話番号1=0312345678' > "$work/files/site.ini"
+"$work/prog/cv7f-tool" sheet "$work/files/site.ini" -o "$work/site.pdf"
+pdftoppm -r 80 -f 1 -l 1 -png -singlefile "$work/site.pdf" "$root/docs/settings-sheet"
 
 # The device holds the head office's settings.
 mkfifo "$work/sim-in"
@@ -115,8 +120,17 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool key alt+f b
     shoot "本体の以前の設定" "$DOCS/device-backups.png"
     kill $app; wait $app 2>/dev/null || true
+
+    # The settings sheet of the example site in the print preview.
+    "$PROG/cv7f" "$FILES/site.ini" &
+    app=$!
+    shoot "site.ini" -
+    xdotool key ctrl+p
+    shoot "印刷プレビュー" "$DOCS/print-preview.png"
+    kill $app; wait $app 2>/dev/null || true
 '
 echo "quit" >&3
 exec 3>&-
 ls -l "$root"/docs/file-dialog.png "$root"/docs/validation-box.png "$root"/docs/compare-window.png \
-    "$root"/docs/write-failed-backup.png "$root"/docs/device-backups.png
+    "$root"/docs/write-failed-backup.png "$root"/docs/device-backups.png "$root"/docs/settings-sheet.png \
+    "$root"/docs/print-preview.png
