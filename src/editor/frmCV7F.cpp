@@ -15,6 +15,7 @@
 #include "TransferCommandWidget.h"
 #include "TransferEngine.h"
 #include "frmAbout.h"
+#include "frmBatchSend.h"
 #include "frmCompareDevice.h"
 #include "frmDeviceBackups.h"
 #include "frmDontShow.h"
@@ -232,6 +233,11 @@ void frmCV7F::buildMenus()
                &frmCV7F::mnuReadTransFile_Click);
     addCommand(file, "mnuCompareDevice", QStringLiteral("本体の設定と比較(&C)..."),
                &frmCV7F::mnuCompareDevice_Click);
+    // Writes files into several devices at once, beside this window; the record here is not used.
+    auto *batchSend = new QAction(QStringLiteral("複数台に書き込む(&M)..."), file);
+    batchSend->setObjectName(QStringLiteral("mnuBatchSend"));
+    connect(batchSend, &QAction::triggered, this, [this] { frmBatchSend::open(this); });
+    file->addAction(batchSend);
     addCommand(file, "mnuCompareFile", QStringLiteral("設定ファイルと比較(&F)..."),
                &frmCV7F::mnuCompareFile_Click);
     addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);

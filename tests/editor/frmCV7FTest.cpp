@@ -162,6 +162,7 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
         {"mnuPrint", u"印刷(&P)...", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"mnuReadTransFile", u"本体から設定を読み込む(&R)...", {}},
         {"mnuCompareDevice", u"本体の設定と比較(&C)...", {}},
+        {"mnuBatchSend", u"複数台に書き込む(&M)...", {}},
         {"mnuCompareFile", u"設定ファイルと比較(&F)...", {}},
         {"mnuLog", u"ログ表示...", {}},
         {"mnuEndOfApp", u"終了(&X)", {}},

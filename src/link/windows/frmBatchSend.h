@@ -1,0 +1,136 @@
+// The window that writes settings files into several devices at once: a row for each of COM1 to
+// COM9 whose device is there, a settings file per row (chosen, dropped onto the row, or one file
+// for all), each file checked before anything starts, then one cv7f-tool send per device run side
+// by side through the batch runner, each row showing its state, progress, result and the file
+// the device's previous settings were kept in. The report and the devices' transfer logs go to a
+// folder of the batch's own.
+//
+// A non-modal tool window over the main window, one at a time, deleted once closed. It works on
+// files alone: the main window's record, its file name and its modified flag stay as they are.
+#pragma once
+
+#include <QString>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <memory>
+
+class BatchRunner;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+// The table of the devices, taking a settings file dropped onto a row.
+class BatchDeviceTable final : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BatchDeviceTable(QWidget *parent = nullptr);
+
+    // The local file a drag carries, or "" when it carries anything else (several files, a link).
+    static QString droppedFile(const QMimeData *data);
+
+signals:
+    void fileDropped(int row, const QString &path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+class frmBatchSend final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        ColPort,
+        ColDevice,
+        ColFile,
+        ColChoose,
+        ColState,
+        ColProgress,
+        ColResult,
+        ColBackup,
+        ColumnCount
+    };
+
+    explicit frmBatchSend(QWidget *parent = nullptr);
+    ~frmBatchSend() override;
+    Q_DISABLE_COPY_MOVE(frmBatchSend)
+
+    // Shows the window over the owner, or brings forward the one already open.
+    static frmBatchSend *open(QWidget *owner);
+    // The window open now, or nullptr.
+    static frmBatchSend *current();
+
+    QLabel *lblComment = nullptr;
+    BatchDeviceTable *grdDevices = nullptr;
+    QPushButton *cmdFileForAll = nullptr;
+    QPushButton *cmdRefresh = nullptr;
+    QLabel *lblReportFolder = nullptr;
+    QPushButton *cmdOpenFolder = nullptr;
+    QPushButton *cmdStart = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QLabel *lblMessage = nullptr;
+
+    // The rows: one per port whose device is there, in port order.
+    int rowCount() const;
+    // The row of COMn, or -1.
+    int rowOfPort(int n) const;
+    QCheckBox *chkPort(int row) const;
+    QToolButton *cmdFile(int row) const;
+    QProgressBar *prgProgress(int row) const;
+    QString cellText(int row, Column column) const;
+    // The settings file of the row, as the file dialog or a drop sets it: the file is checked and
+    // the row included.
+    void setRowFile(int row, const QString &path);
+
+    // The batch running or last run; nullptr before the first start.
+    const BatchRunner *runner() const { return m_runner.get(); }
+    bool isRunning() const;
+    // The folder of the report and the transfer logs of the last start; "" before.
+    QString reportFolder() const { return m_reportFolder; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Row
+    {
+        int port = 0;
+        QString device;
+        QString usbSerial;
+        QString file;
+        QString variant;
+        QString problem;      // why the file fails its checks, "" when it passes
+        QString problems;     // every problem, one per line, for the hint
+        bool refused = false; // cannot be sent at all, IgnoreErrors or not
+        int runnerIndex = -1;
+    };
+
+    void buildControls();
+    void fillRows();
+    void chooseFile(int row);
+    void chooseFileForAll();
+    void checkRow(int row);
+    void showCheck(int row);
+    void start();
+    void cancel();
+    void openFolder();
+    void runnerRowChanged(int index);
+    void runnerFinished();
+    void refreshEnabling();
+    void setCell(int row, Column column, const QString &text, const QString &hint = {}, bool alarm = false);
+
+    std::vector<Row> m_rows;
+    std::unique_ptr<BatchRunner> m_runner;
+    QString m_reportFolder;
+    bool m_closeWhenDone = false;
+};

@@ -1,0 +1,400 @@
+// The window that writes several devices at once, driven through its controls on the offscreen
+// platform against device simulators, one per pseudo-terminal, with the real cv7f-tool as the
+// sends it runs.
+#include "frmBatchSend.h"
+
+#include "BatchRunner.h"
+#include "Cls_Ini.h"
+#include "CodeTables.h"
+#include "EepromImage.h"
+#include "Globals.h"
+#include "LinkTestSupport.h"
+#include "ProgramFolder.h"
+#include "ScriptedToolkit.h"
+#include "SettingsFile.h"
+#include "TestFolder.h"
+#include "TextFile.h"
+#include "TransferFileCheck.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kBatchMs = 120000;
+
+DeviceSettings siteSettings(const QString &number)
+{
+    DeviceSettings s;
+    SetDefaultSettings(s, model::FType);
+    s.strSikibetu = QStringLiteral("ｿｳｺ");
+    s.intTelType(1) = teltype::Voice;
+    s.strTelNum(1) = number;
+    s.intTelType(2) = teltype::ToneModem;
+    s.strTelNum(2) = QStringLiteral("09011112222");
+    s.strCenter(2) = QStringLiteral("D9");
+    s.strRecNumber(1) = number;
+    return s;
+}
+
+// A settings file with messages as long as the checks and the memory let them be: a write of
+// many blocks.
+QString writeFullLengthFile(const QString &path)
+{
+    for (int chars = 1;; ++chars) {
+        DeviceSettings s = siteSettings(QStringLiteral("0312345678"));
+        for (int i = 1; i <= 12; ++i)
+            s.strMessage(i) = QString(chars, QChar(0x8B66)); // 警
+        std::array<quint8, eeprom::kBufferSize> image{};
+        QString trial = path + QStringLiteral(".next");
+        EXPECT_EQ(settingsfile::write(trial, true, s), 0);
+        if (BuildEepromImage(s, image) <= 0 ||
+            !CheckFileForTransfer(trial, model::FType).problems.isEmpty()) {
+            EXPECT_GT(chars, 1);
+            return path;
+        }
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::rename(trial, path));
+    }
+}
+
+// The image a send of the file writes: the record as the window would show it.
+QByteArray imageOf(const QString &path)
+{
+    const TransferFileCheck check = CheckFileForTransfer(path, model::FType);
+    EXPECT_TRUE(check.record.has_value()) << path.toStdString();
+    std::array<quint8, eeprom::kBufferSize> image{};
+    const qint32 length = check.record ? BuildEepromImage(*check.record, image) : 0;
+    return QByteArray(reinterpret_cast<const char *>(image.data()), length);
+}
+
+class BatchSendWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.installDataFiles();
+        ASSERT_TRUE(LoadCodeTables());
+        // The sends are the build's cv7f-tool, found where the window looks: in the program folder.
+        ASSERT_TRUE(QFile::link(BuildBinDir() + QStringLiteral("/cv7f-tool"),
+                                folder.filePath(QStringLiteral("cv7f-tool"))));
+        // The main window's record: an A-type file, changed since it was saved.
+        SetDefaultSettings(G_Settings, model::AType);
+        G_Settings.strTelNum(1) = QStringLiteral("0999999999");
+        SetDefaultSettings(G_SavedSettings, model::AType);
+        G_ModelType = model::AType;
+        G_SettingsPath = folder.filePath(QStringLiteral("main.ini"));
+        mainRecord = G_Settings;
+    }
+
+    void TearDown() override { delete window.data(); }
+
+    void startSimulators(const QList<QStringList> &arguments)
+    {
+        QMap<int, QString> map;
+        for (const QStringList &args : arguments) {
+            sims.push_back(std::make_unique<SimProcess>(args));
+            ASSERT_TRUE(sims.back()->isReady());
+        }
+        // COM1, COM2 and COM4; COM3 stays without a device.
+        const int ports[] = {1, 2, 4, 5};
+        for (size_t i = 0; i < sims.size(); ++i)
+            map.insert(ports[i], sims[i]->linkPath());
+        MapPorts(map);
+    }
+
+    frmBatchSend &openWindow()
+    {
+        window = frmBatchSend::open(nullptr);
+        return *window;
+    }
+
+    QString writeSettings(const QString &name, const DeviceSettings &record)
+    {
+        QString path = folder.filePath(name);
+        EXPECT_EQ(settingsfile::write(path, true, record), 0);
+        return path;
+    }
+
+    void dropFile(int row, const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget *viewport = window->grdDevices->viewport();
+        const QPoint at =
+            window->grdDevices->visualRect(window->grdDevices->model()->index(row, frmBatchSend::ColDevice))
+                .center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+    }
+
+    // Until the window is gone: deleted once closed, when the events run.
+    bool waitForWindowGone()
+    {
+        return WaitUntil(
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return window.isNull();
+            },
+            kBatchMs);
+    }
+
+    bool waitForEnd() const
+    {
+        return WaitUntil([this] { return window->runner() && window->runner()->hasFinished(); }, kBatchMs);
+    }
+
+    void expectMainRecordUntouched() const
+    {
+        EXPECT_TRUE(G_Settings == mainRecord);
+        EXPECT_EQ(G_ModelType, model::AType);
+        EXPECT_EQ(G_SettingsPath, folder.filePath(QStringLiteral("main.ini")));
+        EXPECT_TRUE(IsSettingsChanged()) << "the modified flag stays set";
+    }
+
+    TestFolder folder;
+    ScriptedToolkit kit;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QPointer<frmBatchSend> window;
+    DeviceSettings mainRecord;
+};
+
+TEST_F(BatchSendWindow, threeDevices_eachGetsItsFileAndItsRowSaysHowItEnded)
+{
+    // The second device is switched off: its send waits for the model code, as the wizard does.
+    startSimulators({{QStringLiteral("--auto-on")}, {}, {QStringLiteral("--auto-on")}});
+    ASSERT_TRUE(sims[2]->command(QStringLiteral("fault verify-mismatch")).startsWith(QLatin1String("OK")));
+    const QString tokyo =
+        writeSettings(QStringLiteral("tokyo.ini"), siteSettings(QStringLiteral("0312345678")));
+    const QString osaka =
+        writeSettings(QStringLiteral("osaka.ini"), siteSettings(QStringLiteral("0687654321")));
+    frmBatchSend &w = openWindow();
+
+    // A row for each port whose device is there, described as the assignment window does.
+    ASSERT_EQ(w.rowCount(), 3);
+    EXPECT_EQ(w.rowOfPort(1), 0);
+    EXPECT_EQ(w.rowOfPort(2), 1);
+    EXPECT_EQ(w.rowOfPort(3), -1);
+    EXPECT_EQ(w.rowOfPort(4), 2);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(w.cellText(r, frmBatchSend::ColDevice), sims[static_cast<size_t>(r)]->linkPath());
+        EXPECT_FALSE(w.chkPort(r)->isChecked()) << "no file, no write";
+    }
+    EXPECT_EQ(w.chkPort(0)->text(), QStringLiteral("COM１"));
+
+    // One file for all, then the second row's own, dropped onto it, then the first chosen again.
+    kit.answerNextFile(tokyo);
+    w.cmdFileForAll->click();
+    dropFile(1, osaka);
+    kit.answerNextFile(tokyo);
+    w.cmdFile(0)->click();
+    ASSERT_EQ(kit.fileRequests().size(), 2);
+    EXPECT_EQ(kit.fileRequests()[1].title, QStringLiteral("COM１ に書き込む設定ファイル"));
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColFile), QStringLiteral("tokyo.ini"));
+    EXPECT_EQ(w.cellText(1, frmBatchSend::ColFile), QStringLiteral("osaka.ini"));
+    EXPECT_EQ(w.cellText(2, frmBatchSend::ColFile), QStringLiteral("tokyo.ini"));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(w.chkPort(r)->isChecked());
+
+    w.cmdStart->click();
+    EXPECT_FALSE(w.cmdStart->isEnabled());
+    EXPECT_TRUE(w.cmdCancel->isEnabled());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return w.cellText(1, frmBatchSend::ColState) ==
+                   QStringLiteral("本体の電源スイッチをONにして下さい。");
+        },
+        kBatchMs))
+        << w.cellText(1, frmBatchSend::ColState).toStdString();
+    ASSERT_TRUE(sims[1]->command(QStringLiteral("on")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(w.prgProgress(0)->value(), 100);
+    EXPECT_EQ(w.prgProgress(1)->value(), 100);
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColResult), QStringLiteral("書き込み完了"));
+    EXPECT_EQ(w.cellText(1, frmBatchSend::ColResult), QStringLiteral("書き込み完了"));
+    const QString fault = w.cellText(2, frmBatchSend::ColResult);
+    EXPECT_TRUE(fault.startsWith(QStringLiteral("失敗：アドレス"))) << fault.toStdString();
+    EXPECT_TRUE(fault.contains(QStringLiteral("照合で一致しませんでした"))) << fault.toStdString();
+    EXPECT_TRUE(w.cmdStart->isEnabled());
+    EXPECT_FALSE(w.cmdCancel->isEnabled());
+    EXPECT_EQ(w.lblMessage->text(), QStringLiteral("3 台中 1 台の書き込みが終わりませんでした。"));
+
+    // The devices hold exactly their files' images.
+    const QByteArray imageTokyo = imageOf(tokyo);
+    const QByteArray imageOsaka = imageOf(osaka);
+    ASSERT_NE(imageTokyo, imageOsaka);
+    EXPECT_EQ(sims[0]->memory().mid(0x20, imageTokyo.size() - 0x20), imageTokyo.mid(0x20));
+    EXPECT_EQ(sims[1]->memory().mid(0x20, imageOsaka.size() - 0x20), imageOsaka.mid(0x20));
+
+    // The report: a row per device; the transfer logs beside it; the folder opens on the desktop.
+    ASSERT_FALSE(w.reportFolder().isEmpty());
+    EXPECT_TRUE(w.reportFolder().startsWith(folder.filePath(QStringLiteral("batches/"))));
+    QFile report(QDir(w.reportFolder()).filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray csv = report.readAll();
+    const QStringList rows = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[1].contains(QStringLiteral(",COM1,") + sims[0]->linkPath() + QLatin1Char(',')));
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("osaka.ini,書き込み完了,")));
+    EXPECT_EQ(QDir(w.reportFolder()).entryList({QStringLiteral("report-0?-COM?.txt")}).size(), 3);
+    EXPECT_TRUE(w.cmdOpenFolder->isEnabled());
+    w.cmdOpenFolder->click();
+    EXPECT_EQ(kit.openedFiles(), QStringList{w.reportFolder()});
+
+    expectMainRecordUntouched();
+    EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+class CheckedFiles : public BatchSendWindow, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CheckedFiles, aFileWithErrorsIsMarkedAndSkippedUnlessErrorsAreIgnored)
+{
+    const bool ignoreErrors = GetParam();
+    {
+        Cls_Ini ini;
+        ini.SetPath(GetPrefsPath());
+        ini.Read();
+        ini.SetValue(QStringLiteral("CV7設定"), QStringLiteral("IgnoreErrors"),
+                     ignoreErrors ? QStringLiteral("True") : QStringLiteral("False"));
+        ini.Save();
+    }
+    startSimulators({{QStringLiteral("--auto-on")}, {QStringLiteral("--auto-on")}});
+    const QString good =
+        writeSettings(QStringLiteral("good.ini"), siteSettings(QStringLiteral("0312345678")));
+    const QString bad =
+        writeSettings(QStringLiteral("bad.ini"), siteSettings(QStringLiteral("03-1234-5678")));
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 2);
+    w.setRowFile(0, good);
+    w.setRowFile(1, bad);
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColState), QStringLiteral("書き込めます（Ｆタイプ）"));
+    const QString marked = w.cellText(1, frmBatchSend::ColState);
+    EXPECT_TRUE(marked.startsWith(
+        ignoreErrors ? QStringLiteral("誤りがありますが書き込みます：設定内容に誤りがあります：")
+                     : QStringLiteral("書き込めません：設定内容に誤りがあります：")))
+        << marked.toStdString();
+
+    w.cmdStart->click();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColResult), QStringLiteral("書き込み完了"));
+    if (ignoreErrors) {
+        EXPECT_EQ(w.cellText(1, frmBatchSend::ColResult), QStringLiteral("書き込み完了"));
+        EXPECT_GT(sims[1]->blocksWritten(), 0);
+    } else {
+        EXPECT_TRUE(w.cellText(1, frmBatchSend::ColResult)
+                        .startsWith(QStringLiteral("失敗：設定内容に誤りがあります：")))
+            << w.cellText(1, frmBatchSend::ColResult).toStdString();
+        EXPECT_EQ(w.cellText(1, frmBatchSend::ColState), QStringLiteral("書き込みませんでした"));
+        EXPECT_EQ(sims[1]->blocksWritten(), 0);
+        EXPECT_TRUE(sims[1]->command(QStringLiteral("status")).contains(QStringLiteral("power=off")))
+            << "its port was never opened";
+    }
+    EXPECT_GT(sims[0]->blocksWritten(), 0);
+    expectMainRecordUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(IgnoreErrors, CheckedFiles, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "ignored" : "heeded"); });
+
+// Cancel, or closing the window and saying yes, mid-write: each send takes the wizard's cancel
+// path and the row says the device holds part of its settings.
+class CancelMidWrite : public BatchSendWindow, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CancelMidWrite, eachRunningSendEndsAndTheRowSaysTheDeviceIsHalfWritten)
+{
+    const bool byClosing = GetParam();
+    // At the line's real speed a full-length write takes seconds.
+    startSimulators({{QStringLiteral("--auto-on"), QStringLiteral("--pace")}});
+    const QString big = writeFullLengthFile(folder.filePath(QStringLiteral("big.ini")));
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 1);
+    w.setRowFile(0, big);
+    w.cmdStart->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return w.runner()->row(0).status.blocksWritten >= 1 || w.runner()->hasFinished(); }, kBatchMs));
+    ASSERT_FALSE(w.runner()->hasFinished()) << w.cellText(0, frmBatchSend::ColState).toStdString() << " / "
+                                            << w.cellText(0, frmBatchSend::ColResult).toStdString();
+
+    const BatchRunner *runner = w.runner();
+    QString result;
+    QObject::connect(runner, &BatchRunner::finished,
+                     [&] { result = statuslines::resultText(runner->row(0).status); });
+    if (byClosing) {
+        kit.answerNext(MsgResult::Yes);
+        w.close();
+        ASSERT_EQ(kit.boxTexts(),
+                  QStringList{QStringLiteral("書き込み中の機器があります。書き込みを中止して閉じますか？")});
+        ASSERT_TRUE(waitForWindowGone()) << "the window goes once the send has ended";
+    } else {
+        w.cmdCancel->click();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(w.cellText(0, frmBatchSend::ColState), QStringLiteral("中止しました"));
+        EXPECT_EQ(w.cellText(0, frmBatchSend::ColResult), result);
+    }
+    EXPECT_TRUE(result.startsWith(QStringLiteral("失敗：")));
+    EXPECT_TRUE(result.contains(QStringLiteral("書き込み途中"))) << result.toStdString();
+    // The port is free again: the device answers the next opener.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return sims[0]->command(QStringLiteral("status")).contains(QStringLiteral("port=closed")); }));
+    const int written = sims[0]->blocksWritten();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelMidWrite, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "closing" : "cancelButton");
+});
+
+TEST_F(BatchSendWindow, withoutTheToolNothingStartsAndTheBoxSaysWhy)
+{
+    startSimulators({{QStringLiteral("--auto-on")}});
+    QFile::remove(folder.filePath(QStringLiteral("cv7f-tool")));
+    frmBatchSend &w = openWindow();
+    w.setRowFile(0, writeSettings(QStringLiteral("site.ini"), siteSettings(QStringLiteral("0312345678"))));
+    w.cmdStart->click();
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(kit.boxes()[0].text.startsWith(QStringLiteral("書き込みに使うプログラムが見つかりません。")))
+        << kit.boxes()[0].text.toStdString();
+    EXPECT_TRUE(kit.boxes()[0].text.contains(folder.filePath(QStringLiteral("cv7f-tool"))));
+    EXPECT_EQ(w.runner(), nullptr);
+    EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("batches"))).exists());
+    EXPECT_EQ(sims[0]->blocksWritten(), 0);
+}
+
+TEST_F(BatchSendWindow, opensOnceAtATime)
+{
+    startSimulators({{QStringLiteral("--auto-on")}});
+    frmBatchSend *first = frmBatchSend::open(nullptr);
+    window = first;
+    EXPECT_EQ(frmBatchSend::open(nullptr), first);
+    EXPECT_TRUE(first->windowFlags().testFlag(Qt::Tool));
+    first->close();
+    ASSERT_TRUE(waitForWindowGone()) << "deleted once closed";
+    EXPECT_EQ(frmBatchSend::current(), nullptr);
+}
+
+} // namespace
