@@ -143,6 +143,8 @@ private:
     // cable pulled): the log line and the bottom message. The failure page keeps its cable text.
     void lineLost();
     bool receive(qint16 port, int count);
+    // Moves what the port holds towards a model code into pending, never past the code's length.
+    bool takeCodeBytes(qint16 port, QByteArray &pending);
 
     void showWrongVariant(qint16 connected);
     void showBottom(const QString &text, LinkColour colour);

@@ -64,3 +64,20 @@ QByteArray WriteRequest(int address)
 {
     return "WO" + BlockAddress(address).toLatin1() + '\r';
 }
+
+std::optional<QByteArray> TakeModelCode(QByteArray &pending, QByteArray *dropped)
+{
+    for (;;) {
+        const qsizetype cr = pending.indexOf('\r');
+        if (cr < 0 || cr >= kModelCodeLength - 1)
+            break;
+        if (dropped)
+            dropped->append(pending.left(cr + 1));
+        pending.remove(0, cr + 1);
+    }
+    if (pending.size() < kModelCodeLength)
+        return std::nullopt;
+    const QByteArray code = pending.left(kModelCodeLength - 1);
+    pending.remove(0, kModelCodeLength);
+    return code;
+}

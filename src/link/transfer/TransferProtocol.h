@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Version text of the device as the last transfer reported it ("1.23"); "" before any.
 extern QString G_DeviceVersion;
 
@@ -25,3 +27,11 @@ QString BlockAddress(int address);
 // "RO0020" CR and "WO0020" CR.
 QByteArray ReadRequest(int address);
 QByteArray WriteRequest(int address);
+
+// The length of a model code on the wire: three characters and a CR.
+constexpr int kModelCodeLength = 4;
+// Takes a model code ("C1F") from the front of what a device sent while its code was awaited,
+// once all four bytes are there. A piece whose start was lost (the port's queue cleared while the
+// code was on its way) ends in a CR before the fourth byte: it is dropped up to that CR and put in
+// dropped, as no code can begin with it.
+std::optional<QByteArray> TakeModelCode(QByteArray &pending, QByteArray *dropped = nullptr);

@@ -7,6 +7,8 @@
 #include "TransferSteps.h"
 #include "mdlComm.h"
 
+#include <QHash>
+
 #include <span>
 #include <vector>
 
@@ -104,16 +106,31 @@ void TransferEngine::showWrongVariant(qint16 connected)
             kTransferTitle);
 }
 
+bool TransferEngine::takeCodeBytes(qint16 port, QByteArray &pending)
+{
+    // No more than the code needs: what follows it is the device's answer to what comes next.
+    const qint32 wanted = qMin(G_GetReceiveLength(port), qint32(kModelCodeLength - pending.size()));
+    if (wanted <= 0)
+        return wanted == 0;
+    if (!receive(port, wanted))
+        return false;
+    pending.append(reinterpret_cast<const char *>(bytRcv.data()), wanted);
+    return true;
+}
+
 qint16 TransferEngine::connectFixedPort()
 {
     showBottom(QStringLiteral("本体の電源スイッチをONにして下さい。"), LinkColour::Black);
     log(QStringLiteral("受信"), QStringLiteral("機種ｺｰﾄﾞ待ち"));
-    if (!WaitReceive(4))
-        return kFailed;
-    if (!receive(M_CommPort, 4))
-        return kFailed;
+    QByteArray pending;
+    std::optional<QByteArray> taken;
+    while (!taken) {
+        if (!WaitReceive(1) || !takeCodeBytes(M_CommPort, pending))
+            return kFailed;
+        taken = TakeModelCode(pending);
+    }
     showBottom(QString(), LinkColour::Black);
-    const QString code = bytesText(std::span(bytRcv).first(3));
+    const QString code = QString::fromLatin1(*taken);
     log(QStringLiteral("受信"), code);
     // The device is on: from now on it answers at once or not at all.
     m_repliesTimed = true;
@@ -170,6 +187,7 @@ qint16 TransferEngine::detectDevice()
     bool found = false;
     bool failed = false;
     bool hungUp = false;
+    QHash<qint16, QByteArray> pending; // what each port has sent towards its model code
     while (!found && !failed && !M_IsCanceled) {
         // A port that can no longer be asked (an adapter pulled out) has been reported once; it
         // is closed and left out rather than reported on every round. So is one whose far side
@@ -193,9 +211,10 @@ qint16 TransferEngine::detectDevice()
             return kFailed;
         }
         for (qint16 port : opened) {
-            if (G_GetReceiveLength(port) >= 4) {
-                if (receive(port, 4)) {
-                    const QString code = bytesText(std::span(bytRcv).first(3));
+            QByteArray &bytes = pending[port];
+            if (G_GetReceiveLength(port) > 0 && takeCodeBytes(port, bytes)) {
+                if (const std::optional<QByteArray> taken = TakeModelCode(bytes)) {
+                    const QString code = QString::fromLatin1(*taken);
                     log(QStringLiteral("受信"), code);
                     qint16 connected = 0;
                     if (code == QLatin1String("C1A"))

@@ -648,3 +648,34 @@ INSTANTIATE_TEST_SUITE_P(Devices, ModelCodeForTheVersion,
                          ::testing::Values(ModelCodeCase{"codeCameLate", true},
                                            ModelCodeCase{"switchedOnAnew", false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class CutModelCode : public InMemoryTransfer, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// The port's queue is cleared once it is open; a code on its way by then loses its start. What is
+// left ends in a CR and is no code: the wait goes on for the device switched on once more, rather
+// than for a fourth byte that never comes or a code read across the piece.
+TEST_P(CutModelCode, isPassedOverAndTheNextCodeTaken)
+{
+    SetComAuto(GetParam());
+    int idles = 0;
+    device.port.onIdle = [&](comm::MemoryDevice &port) {
+        ++idles;
+        if (idles == 3)
+            port.deliver(QByteArrayLiteral("1F\r"));
+        if (idles == 20)
+            port.deliver(device.model.powerOn());
+    };
+
+    ASSERT_EQ(transfer(false), 0);
+    EXPECT_TRUE(kit.boxTexts().isEmpty()) << kit.boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+    EXPECT_EQ(device.model.memory().mid(0x20, 0x20), MemoryHolding(SiteSettings()).mid(0x20, 0x20));
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedPortAndDetection, CutModelCode, ::testing::Bool());

@@ -65,3 +65,45 @@ TEST(WireFormat, requestsCarryTheAddressInFourUpperCaseHexDigits)
 }
 
 } // namespace
+
+namespace {
+
+struct ModelCodeBytesCase
+{
+    const char *pending;
+    const char *code; // nullptr: none yet
+    const char *left;
+    const char *dropped;
+};
+
+class ModelCodeBytes : public ::testing::TestWithParam<ModelCodeBytesCase>
+{
+};
+
+} // namespace
+
+TEST_P(ModelCodeBytes, giveTheCodeOnceWholeAndDropAPieceWhoseStartWasLost)
+{
+    QByteArray pending(GetParam().pending);
+    QByteArray dropped;
+    const std::optional<QByteArray> code = TakeModelCode(pending, &dropped);
+    if (GetParam().code) {
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, QByteArray(GetParam().code));
+    } else {
+        EXPECT_FALSE(code.has_value());
+    }
+    EXPECT_EQ(pending, QByteArray(GetParam().left));
+    EXPECT_EQ(dropped, QByteArray(GetParam().dropped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ModelCodeBytes,
+                         ::testing::Values(ModelCodeBytesCase{"C1F\r", "C1F", "", ""},
+                                           ModelCodeBytesCase{"C1", nullptr, "C1", ""},
+                                           ModelCodeBytesCase{"", nullptr, "", ""},
+                                           ModelCodeBytesCase{"F\r", nullptr, "", "F\r"},
+                                           ModelCodeBytesCase{"1F\rC1A\r", "C1A", "", "1F\r"},
+                                           ModelCodeBytesCase{"\r\rC1", nullptr, "C1", "\r\r"},
+                                           // Four bytes of something else are still a code: an
+                                           // unknown one, which the transfer reports.
+                                           ModelCodeBytesCase{"XYZW", "XYZ", "", ""}));
