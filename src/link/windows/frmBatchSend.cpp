@@ -162,7 +162,7 @@ void frmBatchSend::buildControls()
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ColChoose, QHeaderView::ResizeToContents);
     header->setStretchLastSection(true);
-    const int widths[ColumnCount] = {80, 190, 150, 0, 210, 110, 220, 0};
+    const int widths[ColumnCount] = {80, 200, 140, 0, 240, 100, 290, 0};
     for (int c = 0; c < ColumnCount; ++c) {
         if (widths[c] > 0)
             grdDevices->setColumnWidth(c, widths[c]);
