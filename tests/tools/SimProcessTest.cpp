@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -51,10 +52,10 @@ public:
     }
 
     // Collects exactly n bytes, or what came before the line went down or the wait ran out.
-    QByteArray read(int n)
+    QByteArray read(int n, int waitMs = WaitMs)
     {
         QByteArray out;
-        QDeadlineTimer deadline(WaitMs);
+        QDeadlineTimer deadline(waitMs);
         while (out.size() < n && !deadline.hasExpired()) {
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
@@ -246,6 +247,34 @@ TEST(SimOverPty, autoOnDevice_hangsUpOnOffAndComesBackAtTheSameLink)
     ASSERT_TRUE(port.write("RO0020\r"));
     EXPECT_TRUE(port.waitForHangUp()) << "hung up instead of answering";
     EXPECT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK line=down ")));
+    EXPECT_TRUE(sim.quit());
+}
+
+// The tool holds a lock on a descriptor of its own beside the port's: a second descriptor of a
+// program already on the line is no device switched on anew, however late the simulator sees its
+// open. Once every descriptor has closed, the next open switches it on again.
+TEST(SimOverPty, aSecondDescriptorOfTheProgramOnTheLineSendsNoSecondModelCode)
+{
+    TestFolder folder;
+    const QString link = folder.filePath(QStringLiteral("ttyCV7"));
+    Sim sim({QStringLiteral("--link"), link, QStringLiteral("--power-on-delay"), QStringLiteral("20")});
+    ASSERT_TRUE(sim.ready().startsWith(QLatin1String("READY ")));
+    {
+        Port first(link);
+        ASSERT_TRUE(first.isOpen());
+        EXPECT_EQ(first.read(4), QByteArray("C1F\r"));
+        Port second(link);
+        ASSERT_TRUE(second.isOpen());
+        EXPECT_EQ(first.read(4, 400), QByteArray());
+        EXPECT_EQ(second.read(4, 100), QByteArray());
+    }
+    QDeadlineTimer deadline(WaitMs);
+    while (!sim.command(QStringLiteral("status")).contains(QLatin1String(" port=closed ")) &&
+           !deadline.hasExpired())
+        QThread::msleep(20);
+    Port again(link);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_EQ(again.read(4), QByteArray("C1F\r"));
     EXPECT_TRUE(sim.quit());
 }
 

@@ -85,6 +85,7 @@ QString PtyLine::open()
     m_master = master;
     m_slave = QString::fromLocal8Bit(name);
     m_peerOpen = false;
+    m_slaveOpens = 0;
 
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     m_readNotifier->setEnabled(false);
@@ -215,6 +216,10 @@ void PtyLine::setPeerOpen(bool open)
 
 void PtyLine::readInotify()
 {
+    // A program opens the port once or more (the tool takes a lock on a descriptor of its own
+    // before the port's); only the first open after every earlier one has closed is a program
+    // coming to the line. Counting opens and closes in order tells that apart from a second
+    // descriptor of the same program, however late the events are read.
     alignas(inotify_event) char buffer[4096];
     bool opened = false;
     for (;;) {
@@ -223,8 +228,16 @@ void PtyLine::readInotify()
             break;
         for (ssize_t at = 0; at < n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->mask & IN_OPEN)
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Events were lost: the count starts again from what the line shows.
+                m_slaveOpens = masterHungUp(m_master) ? 0 : 1;
                 opened = true;
+            } else if (event->mask & IN_OPEN) {
+                if (m_slaveOpens++ == 0)
+                    opened = true;
+            } else if (event->mask & IN_CLOSE) {
+                m_slaveOpens = qMax(0, m_slaveOpens - 1);
+            }
             at += ssize_t(sizeof(inotify_event)) + event->len;
         }
     }

@@ -62,6 +62,7 @@ private:
     int m_master = -1;
     int m_inotify = -1;
     bool m_peerOpen = false;
+    int m_slaveOpens = 0; // descriptors of the slave open now, by the open and close events
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
     QSocketNotifier *m_inotifyNotifier = nullptr;
