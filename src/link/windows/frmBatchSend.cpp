@@ -517,9 +517,12 @@ void frmBatchSend::runnerRowChanged(int index)
         state = QStringLiteral("書き込みませんでした");
     else if (status.outcome == statuslines::Outcome::Cancelled)
         state = QStringLiteral("中止しました");
+    else if (status.incomplete)
+        // What the technician must not miss: the device cannot be installed like this.
+        state = QStringLiteral("本体の設定は書き込み途中です");
     else
         state = QStringLiteral("終了しました");
-    setCell(r, ColState, state, status.state);
+    setCell(r, ColState, state, status.state, status.incomplete);
     prgProgress(r)->setValue(row.good() ? 100 : status.percent);
     const QString result = statuslines::resultText(status);
     setCell(r, ColResult, result, result, !row.good());

@@ -235,6 +235,8 @@ TEST_F(BatchSendWindow, threeDevices_eachGetsItsFileAndItsRowSaysHowItEnded)
     const QString fault = w.cellText(2, frmBatchSend::ColResult);
     EXPECT_TRUE(fault.startsWith(QStringLiteral("失敗：アドレス"))) << fault.toStdString();
     EXPECT_TRUE(fault.contains(QStringLiteral("照合で一致しませんでした"))) << fault.toStdString();
+    // A device left with part of its settings says so where a long result is cut short.
+    EXPECT_EQ(w.cellText(2, frmBatchSend::ColState), QStringLiteral("本体の設定は書き込み途中です"));
     EXPECT_TRUE(w.cmdStart->isEnabled());
     EXPECT_FALSE(w.cmdCancel->isEnabled());
     EXPECT_EQ(w.lblMessage->text(), QStringLiteral("3 台中 1 台の書き込みが終わりませんでした。"));
