@@ -102,11 +102,14 @@ std::vector<std::unique_ptr<BenchSimulator>> startSimulators(const QString &fold
                                                         int count)
 {
     std::vector<std::unique_ptr<BenchSimulator>> sims;
+    // A device switched on as the port opens: its code must come after the tool has cleared the
+    // port's queue, or the tool waits for a code it threw away. With two dozen sends starting at
+    // once on two cores, opening and clearing a port can take far longer than a few milliseconds.
     for (int i = 0; i < count; ++i) {
         sims.push_back(std::make_unique<BenchSimulator>(
             QDir(folder).filePath(QStringLiteral("%1%2").arg(prefix).arg(i + 1)),
             QStringList{QStringLiteral("--pace"), QStringLiteral("--auto-on"),
-                        QStringLiteral("--power-on-delay"), QStringLiteral("20")}));
+                        QStringLiteral("--power-on-delay"), QStringLiteral("300")}));
         if (!sims.back()->isReady())
             return {};
     }
