@@ -38,11 +38,17 @@ TEST_F(SheetCommandTest, writesTheSheetOfTheFileAsTheWindowShowsIt)
         const QString settings = siteFile(modelType);
         const DeviceSettings shown = WindowRecordOf(settings);
         const QString pdf = folder.filePath(QStringLiteral("倉庫.pdf"));
+        // As root at a console or in a CI job: no runtime folder, and nothing on the console.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
         const ToolResult result =
             RunTool(folder, {QStringLiteral("sheet"), settings, QStringLiteral("-o"), pdf});
+        if (!runtime.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", runtime);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.status, 0) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
 
         const QString text = WithoutBlanks(PdfText(pdf));
         EXPECT_TRUE(text.startsWith(WithoutBlanks(model::productName(modelType))))

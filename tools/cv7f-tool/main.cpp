@@ -11,6 +11,17 @@
 
 namespace {
 
+QtMessageHandler g_qtMessages = nullptr;
+
+// A session without a runtime folder (root at a console, a CI job) is normal for this tool: Qt's
+// warning that it made one of its own says nothing the user could act on. Everything else passes.
+void quietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_qtMessages(type, context, text);
+}
+
 QStringList rawArguments(int argc, char *argv[])
 {
     QStringList arguments;
@@ -29,6 +40,7 @@ int main(int argc, char *argv[])
     if (CommandLineNeedsGui(rawArguments(argc, argv))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_qtMessages = qInstallMessageHandler(quietAboutRuntimeFolder);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
