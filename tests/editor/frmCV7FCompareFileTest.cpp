@@ -3,6 +3,7 @@
 #include "Caption.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
+#include "MenuEntry.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -40,12 +41,7 @@ protected:
         window->show();
     }
 
-    void trigger(const QString &name)
-    {
-        QAction *action = window->findChild<QAction *>(name);
-        ASSERT_NE(action, nullptr) << name.toStdString();
-        action->trigger();
-    }
+    void trigger(const QString &name) { TriggerMenuEntry(*window, name); }
 
     static DeviceSettings siteRecord(qint16 modelType)
     {

@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "MenuEntry.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -61,7 +62,7 @@ protected:
         window->show();
     }
 
-    void trigger(const QString &name) { window->findChild<QAction *>(name)->trigger(); }
+    void trigger(const QString &name) { TriggerMenuEntry(*window, name); }
 
     QString settingsFile(const QString &name, const QString &telNum1, const QString &telNum2)
     {

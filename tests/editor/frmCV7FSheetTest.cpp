@@ -2,6 +2,7 @@
 // under the name chosen in the file dialog, a target that cannot take it, and the print preview.
 #include "DeviceSettings.h"
 #include "Globals.h"
+#include "MenuEntry.h"
 #include "PdfTools.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
@@ -54,12 +55,7 @@ protected:
         return path;
     }
 
-    void trigger(const char *name)
-    {
-        QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void trigger(const char *name) { TriggerMenuEntry(*window, QString::fromLatin1(name)); }
 
     static QStringList entriesOf(const QString &path)
     {
