@@ -226,20 +226,20 @@ void frmCV7F::buildMenus()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     addCommand(file, "mnuMakeConfigFile", QStringLiteral("名前を付けて保存(&A)..."),
                &frmCV7F::mnuMakeConfigFile_Click);
-    addCommand(file, "mnuSavePdf", QStringLiteral("PDFに保存(&D)..."), &frmCV7F::mnuSavePdf_Click);
-    addCommand(file, "mnuPrint", QStringLiteral("印刷(&P)..."), &frmCV7F::mnuPrint_Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addCommand(file, "mnuReadTransFile", QStringLiteral("本体から設定を読み込む(&R)..."),
                &frmCV7F::mnuReadTransFile_Click);
     addCommand(file, "mnuCompareDevice", QStringLiteral("本体の設定と比較(&C)..."),
                &frmCV7F::mnuCompareDevice_Click);
+    addCommand(file, "mnuCompareFile", QStringLiteral("設定ファイルと比較(&F)..."),
+               &frmCV7F::mnuCompareFile_Click);
     // Writes files into several devices at once, beside this window; the record here is not used.
     auto *batchSend = new QAction(QStringLiteral("複数台に書き込む(&M)..."), file);
     batchSend->setObjectName(QStringLiteral("mnuBatchSend"));
     connect(batchSend, &QAction::triggered, this, [this] { frmBatchSend::open(this); });
     file->addAction(batchSend);
-    addCommand(file, "mnuCompareFile", QStringLiteral("設定ファイルと比較(&F)..."),
-               &frmCV7F::mnuCompareFile_Click);
+    addCommand(file, "mnuPrint", QStringLiteral("印刷(&P)..."), &frmCV7F::mnuPrint_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addCommand(file, "mnuSavePdf", QStringLiteral("PDFに保存(&D)..."), &frmCV7F::mnuSavePdf_Click);
     addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);
     addCommand(file, "mnuEndOfApp", QStringLiteral("終了(&X)"), &frmCV7F::mnuEndOfApp_Click);
     m_mnuSep1 = file->addSeparator();
