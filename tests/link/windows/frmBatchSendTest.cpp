@@ -336,8 +336,9 @@ TEST_P(CancelMidWrite, eachRunningSendEndsAndTheRowSaysTheDeviceIsHalfWritten)
     ASSERT_EQ(w.rowCount(), 1);
     w.setRowFile(0, big);
     w.cmdStart->click();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return w.runner()->row(0).status.blocksWritten >= 1 || w.runner()->hasFinished(); }, kBatchMs));
+    // Cancelled once the device itself holds a new block: the send counts a block as it sends
+    // it, and a cancel right then may clear it from the line before the device has it.
+    ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() >= 1 || w.runner()->hasFinished(); }, kBatchMs));
     ASSERT_FALSE(w.runner()->hasFinished()) << w.cellText(0, frmBatchSend::ColState).toStdString() << " / "
                                             << w.cellText(0, frmBatchSend::ColResult).toStdString();
 
