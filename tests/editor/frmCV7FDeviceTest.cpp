@@ -54,10 +54,9 @@ protected:
 
     void useSimulator(SimProcess &sim)
     {
-        ASSERT_TRUE(sim.isReady());
-        MapPorts({{3, sim.linkPath()}});
-        SetComPort(3);
-        SetComAuto(false);
+        UseSimulatorAsCom3(sim, false);
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<frmCV7F>();
         window->show();
     }

@@ -3,6 +3,7 @@
 #include "Cls_Ini.h"
 #include "EepromImage.h"
 #include "Globals.h"
+#include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
 #include "TestFolder.h"
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <array>
 
@@ -115,6 +117,14 @@ void EndLinkTest()
 {
     ResetCommPorts();
     ResetDiagnostics();
+}
+
+void UseSimulatorAsCom3(SimProcess &sim, bool autoDetect)
+{
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{3, sim.linkPath()}});
+    SetComPort(3);
+    SetComAuto(autoDetect);
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)

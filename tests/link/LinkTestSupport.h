@@ -57,6 +57,11 @@ QByteArray MemoryHolding(const DeviceSettings &settings);
 void StartLinkTest(const QDateTime &now);
 void EndLinkTest();
 
+class SimProcess;
+// Makes the simulator's port COM3, the port the transfer uses (or, with autoDetect, one of those
+// detection tries).
+void UseSimulatorAsCom3(SimProcess &sim, bool autoDetect);
+
 // Lets events run until the condition holds, for at most timeoutMs; returns the condition.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);
 

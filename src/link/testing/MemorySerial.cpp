@@ -180,6 +180,12 @@ std::optional<AccessDenial> MemorySerialBackend::accessDenial(const QString &pat
     return device ? device->m_denial : std::nullopt;
 }
 
+void MemorySerialBackend::runIdle(MemoryDevice &device)
+{
+    if (device.onIdle)
+        device.onIdle(device);
+}
+
 void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int ms)
 {
     ++m_calls;
@@ -207,11 +213,8 @@ void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int m
     m_clockMs = end;
     for (SerialLine *line : lines)
         static_cast<MemoryLine *>(line)->device().releaseDue(m_clockMs);
-    for (SerialLine *line : lines) {
-        MemoryDevice &device = static_cast<MemoryLine *>(line)->device();
-        if (device.onIdle)
-            device.onIdle(device);
-    }
+    for (SerialLine *line : lines)
+        runIdle(static_cast<MemoryLine *>(line)->device());
 }
 
 void MemorySerialBackend::pause(int ms)
@@ -226,8 +229,8 @@ void MemorySerialBackend::pause(int ms)
             device->m_newInput = true;
     }
     for (const std::shared_ptr<MemoryDevice> &device : devices) {
-        if (device->m_open && device->onIdle)
-            device->onIdle(*device);
+        if (device->m_open)
+            runIdle(*device);
     }
 }
 

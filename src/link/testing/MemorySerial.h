@@ -122,6 +122,9 @@ public:
 private:
     friend class MemoryLine;
 
+    // The device's turn to act while the program waits.
+    static void runIdle(MemoryDevice &device);
+
     QHash<QString, std::shared_ptr<MemoryDevice>> m_devices;
     qint64 m_clockMs = 0;
     qint64 m_calls = 0;

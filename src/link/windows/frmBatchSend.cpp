@@ -238,8 +238,11 @@ void frmBatchSend::fillRows()
         Row row;
         row.port = n;
         row.device = path;
-        if (const comm::SerialDeviceInfo *present = ports::findDevice(path, state.devices))
+        row.description = path;
+        if (const comm::SerialDeviceInfo *present = ports::findDevice(path, state.devices)) {
             row.usbSerial = present->serialNumber;
+            row.description = ports::deviceLabel(*present);
+        }
         for (const Row &old : previous) {
             if (old.port == n && old.device == path)
                 row.file = old.file;
@@ -267,10 +270,7 @@ void frmBatchSend::fillRows()
         progress->setValue(0);
         grdDevices->setCellWidget(r, ColProgress, progress);
 
-        QString description = row.device;
-        if (const comm::SerialDeviceInfo *present = ports::findDevice(row.device, state.devices))
-            description = ports::deviceLabel(*present);
-        setCell(r, ColDevice, description, description);
+        setCell(r, ColDevice, row.description, row.description);
         for (const Column c : {ColFile, ColState, ColResult, ColBackup})
             setCell(r, c, QString());
         if (!row.file.isEmpty())

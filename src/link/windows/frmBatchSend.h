@@ -106,6 +106,7 @@ private:
     {
         int port = 0;
         QString device;
+        QString description; // as the assignment window names the device
         QString usbSerial;
         QString file;
         QString variant;

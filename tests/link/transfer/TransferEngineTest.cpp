@@ -71,14 +71,7 @@ protected:
         EndLinkTest();
     }
 
-    // Points COM3 (or every port, for detection) at the simulator.
-    void useSimulator(SimProcess &sim, bool autoDetect)
-    {
-        ASSERT_TRUE(sim.isReady());
-        MapPorts({{3, sim.linkPath()}});
-        SetComPort(3);
-        SetComAuto(autoDetect);
-    }
+    void useSimulator(SimProcess &sim, bool autoDetect) { UseSimulatorAsCom3(sim, autoDetect); }
 
     // One transfer as the wizard runs it: load, transfer, close.
     qint16 transfer(bool readMode)

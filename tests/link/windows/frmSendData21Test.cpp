@@ -103,13 +103,7 @@ protected:
         EndLinkTest();
     }
 
-    void useSimulator(SimProcess &sim, bool autoDetect)
-    {
-        ASSERT_TRUE(sim.isReady());
-        MapPorts({{3, sim.linkPath()}});
-        SetComPort(3);
-        SetComAuto(autoDetect);
-    }
+    void useSimulator(SimProcess &sim, bool autoDetect) { UseSimulatorAsCom3(sim, autoDetect); }
 
     // The device holds the settings of another site.
     void loadOtherSite(SimProcess &sim)
