@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,7 +346,11 @@ bool append(const QString &path, QByteArrayView bytes, FileError *error)
     };
     if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
         return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // Read access lets the last byte be looked at (see below); a file only writable is appended
+    // to all the same.
+    int fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == ENXIO)
             return fail(error, notRegular());
@@ -355,15 +361,48 @@ bool append(const QString &path, QByteArrayView bytes, FileError *error)
         ::close(fd);
         return S_ISDIR(st.st_mode) ? failErrno(error, EISDIR) : (st.st_mode ? fail(error, notRegular()) : failErrno(error, err));
     }
-    const off_t before = st.st_size;
-    if (!writeAll(fd, bytes, error)) {
-        // A line cut short would run into the next one: the file goes back to its earlier length.
-        if (::ftruncate(fd, before) != 0) {
-        }
+    // Other processes append to the same log (the sends of a batch share SYSTEM.LOG), so a failed
+    // write is never rolled back by cutting the file: that would take their lines with it. A line
+    // that an earlier failure left without its end is ended first, so this one starts on its own.
+    // The lock keeps the look at the last byte and the write together: another process's line
+    // cut short in between would otherwise run into this one. A file system without locks still
+    // gets the write.
+    ::flock(fd, LOCK_EX);
+    QByteArray start;
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        start = "\r\n";
+    if (!writeAll(fd, start + QByteArray(bytes.data(), bytes.size()), error)) {
         ::close(fd);
         return false;
     }
     return closeChecked(fd, error);
+}
+
+bool moveAside(const QString &path, QString *keptAs, FileError *error)
+{
+    const QByteArray from = nativePath(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString target = n == 1 ? path + QStringLiteral(".bak") : path + QStringLiteral(".bak%1").arg(n);
+        const QByteArray to = nativePath(target);
+        // RENAME_NOREPLACE: an earlier copy under the name is never replaced either.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            syncFolder(QFileInfo(path).absolutePath());
+            if (keptAs)
+                *keptAs = target;
+            return true;
+        }
+        if (errno != EEXIST)
+            return failErrno(error, errno);
+    }
+    return failErrno(error, EEXIST);
+}
+
+bool createFolder(const QString &path, FileError *error)
+{
+    if (::mkdir(nativePath(path).constData(), 0777) != 0)
+        return failErrno(error, errno);
+    return true;
 }
 
 } // namespace safefile

@@ -38,9 +38,17 @@ bool replace(const QString &path, QByteArrayView bytes, FileError *error = nullp
 // is removed.
 bool createNew(const QString &path, QByteArrayView bytes, FileError *error = nullptr);
 
-// Appends bytes to the regular file at path, creating it when missing. A write that fails leaves
-// the file at its earlier length.
+// Appends bytes to the regular file at path, creating it when missing, in one O_APPEND write, so
+// that processes appending to one log at once never write over each other's lines. A write that
+// fails is reported and leaves at most its own partial line, which the next append ends first.
 bool append(const QString &path, QByteArrayView bytes, FileError *error = nullptr);
+
+// Moves the file at path out of the way, to the first free name of path.bak, path.bak2, ...; that
+// name in keptAs. Nothing is ever replaced.
+bool moveAside(const QString &path, QString *keptAs, FileError *error = nullptr);
+
+// Creates the folder at path; fails, as createNew does, when anything already has the name.
+bool createFolder(const QString &path, FileError *error = nullptr);
 
 // Whether a failed operation reported that the name was taken (createNew's "the file exists").
 bool isNameTaken(const FileError &error);

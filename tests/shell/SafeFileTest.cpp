@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -49,6 +53,7 @@ struct Writer
     const char *name;
     const char *target;
     std::function<bool(const QString &, FileError *)> write;
+    bool appends = false;
 };
 
 void PrintTo(const Writer &w, std::ostream *os)
@@ -78,7 +83,17 @@ TEST_P(FullDisk, failsWithTheReasonAndLeavesTheOldFileAsItWas)
     EXPECT_FALSE(GetParam().write(disk.filePath(QLatin1String(GetParam().target)), &error));
     EXPECT_EQ(error.text, kDiskFull);
     EXPECT_EQ(error.code, 112);
-    EXPECT_EQ(bytesOf(disk.filePath(QStringLiteral("old.ini"))), kOld);
+    const QByteArray after = bytesOf(disk.filePath(QStringLiteral("old.ini")));
+    if (GetParam().appends) {
+        // Other processes may have appended meanwhile, so an append is never rolled back by
+        // cutting the file: what was there stays, and at most the failed line's own bytes follow.
+        EXPECT_TRUE(after.startsWith(kOld));
+        EXPECT_LT(after.size() - kOld.size(), kBlocks.size());
+        EXPECT_TRUE(after.mid(kOld.size()).count('x') + after.mid(kOld.size()).count('z') ==
+                    after.size() - kOld.size());
+    } else {
+        EXPECT_EQ(after, kOld);
+    }
     // No half-written file, temporary or new, is left behind.
     EXPECT_EQ(entriesOf(disk.path()), before);
 }
@@ -95,11 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                [](const QString &p, FileError *e) {
                    return textfile::writeLines(p, {QString(kSmall.size(), u'y')}, e);
                }},
-        Writer{"append", "old.ini", [](const QString &p, FileError *e) { return safefile::append(p, kBlocks, e); }},
+        Writer{"append", "old.ini", [](const QString &p, FileError *e) { return safefile::append(p, kBlocks, e); },
+               true},
         Writer{"appendLine", "old.ini",
                [](const QString &p, FileError *e) {
                    return textfile::appendLine(p, QString(kBlocks.size(), u'z'), e);
-               }},
+               },
+               true},
         Writer{"createNew", "new.bin",
                [](const QString &p, FileError *e) { return safefile::createNew(p, kSmall, e); }}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -280,6 +297,84 @@ TEST(SafeFileErrors, theCommonSystemErrorsReadInJapanese)
     };
     for (const auto &[err, text] : cases)
         EXPECT_EQ(safefile::systemErrorText(err), text) << err;
+}
+
+// Several processes append to one log at once (the sends of a batch share SYSTEM.LOG), and one of
+// them fails on every write past a size limit: its failures must not take the others' lines.
+TEST(SafeFileAppend, aFailingWriterAmongSeveralLosesNoOtherProcesssLine)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("SYSTEM.LOG"));
+    constexpr int kWriters = 3;
+    constexpr int kLines = 400;
+    constexpr rlim_t kLimit = 256 * 1024;
+    std::vector<pid_t> children;
+    for (int w = 0; w <= kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            children.push_back(pid);
+            continue;
+        }
+        if (w == kWriters) {
+            // Each of its lines crosses the limit: part of it is written, then the write fails.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kLimit, kLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const QByteArray longLine = QByteArray(2 * kLimit, 'F') + "\r\n";
+            for (int i = 0; i < kLines; ++i)
+                safefile::append(log, longLine);
+        } else {
+            for (int i = 0; i < kLines; ++i)
+                safefile::append(log, QByteArray("writer") + QByteArray::number(w) + "-line" +
+                                          QByteArray::number(i) + "\r\n");
+        }
+        ::_exit(0);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+
+    const QList<QByteArray> lines = bytesOf(log).split('\n');
+    QSet<QByteArray> seen;
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.count('F') == line.size())
+            continue;
+        EXPECT_TRUE(line.startsWith("writer")) << "a line run into another: " << line.left(80).toStdString();
+        seen.insert(line);
+    }
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kLines; ++i) {
+            const QByteArray line = QByteArray("writer") + QByteArray::number(w) + "-line" + QByteArray::number(i);
+            EXPECT_TRUE(seen.contains(line)) << line.toStdString() << " was lost";
+        }
+    }
+}
+
+TEST(SafeFileAppend, aLineAfterOneCutShortStartsOnALineOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("SYSTEM.LOG"));
+    writeFile(log, "first\r\ncut sh");
+    ASSERT_TRUE(safefile::append(log, "next\r\n"));
+    EXPECT_EQ(bytesOf(log), "first\r\ncut sh\r\nnext\r\n");
+}
+
+TEST(SafeFileMoveAside, keepsTheFileUnderAFreeNameAndReplacesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    writeFile(dir.filePath(QStringLiteral("report.csv.bak")), "older");
+    writeFile(path, "old");
+    QString keptAs;
+    ASSERT_TRUE(safefile::moveAside(path, &keptAs));
+    EXPECT_EQ(keptAs, dir.filePath(QStringLiteral("report.csv.bak2")));
+    EXPECT_EQ(bytesOf(keptAs), "old");
+    EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("report.csv.bak"))), "older");
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 } // namespace
