@@ -23,7 +23,8 @@ struct BatchReportRow
 };
 
 // The field as CSV holds it: in double quotes, with its quotes doubled, when it has a comma, a
-// quote or a line end; as it is otherwise.
+// quote or a line end; as it is otherwise. A field that a spreadsheet would take for a formula
+// (beginning with =, +, -, @, a tab or CR) begins with an apostrophe, so it shows as text.
 QString CsvField(const QString &text);
 
 // The whole file: the byte-order mark, the header and a row for each device.

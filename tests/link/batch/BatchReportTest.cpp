@@ -27,4 +27,38 @@ TEST(BatchReport, isUtf8WithAByteOrderMarkCrLfAndQuotedWhereCsvNeedsIt)
     EXPECT_TRUE(lines[2].isEmpty());
 }
 
+struct FormulaCase
+{
+    const char *name;
+    const char16_t *text;
+    const char16_t *field;
+};
+
+void PrintTo(const FormulaCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FormulaCells : public ::testing::TestWithParam<FormulaCase>
+{
+};
+
+// A port, a file name or a cause taken from outside must never become a formula when the report
+// is opened in a spreadsheet.
+TEST_P(FormulaCells, areWrittenAsText)
+{
+    EXPECT_EQ(CsvField(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().field));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, FormulaCells,
+    ::testing::Values(FormulaCase{"equals", u"=SUM(1+1)", u"'=SUM(1+1)"},
+                      FormulaCase{"plus", u"+81", u"'+81"}, FormulaCase{"minus", u"-2+3", u"'-2+3"},
+                      FormulaCase{"at", u"@SUM(1+1)/../../dev/ttyUSB0", u"'@SUM(1+1)/../../dev/ttyUSB0"},
+                      FormulaCase{"tab", u"\t=1", u"'\t=1"}, FormulaCase{"cr", u"\r=1", u"\"'\r=1\""},
+                      FormulaCase{"formulaWithComma", u"=A1,B1", u"\"'=A1,B1\""},
+                      FormulaCase{"inner", u"COM1=2", u"COM1=2"}, FormulaCase{"plain", u"/dev/ttyUSB0", u"/dev/ttyUSB0"},
+                      FormulaCase{"empty", u"", u""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
