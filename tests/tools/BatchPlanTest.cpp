@@ -135,4 +135,21 @@ TEST(BatchPlan, theSameDeviceUnderTwoNamesIsRefused)
     EXPECT_EQ(std::get<PlanError>(parsed).line, 2);
 }
 
+TEST(BatchPlan, aRelativeDevicePathIsTakenFromThePlansFolderNotTheCurrentOne)
+{
+    TestFolder folder;
+    folder.writeBytes(QStringLiteral("a.ini"), "x");
+    QString asked;
+    const PortResolver remember = [&asked](const QString &text, QString *) -> std::optional<PlanPort> {
+        asked = text;
+        return PlanPort{0, text};
+    };
+    const auto parsed = ParsePlan({QStringLiteral("dev/ttyX a.ini")}, folder.path(), remember);
+    ASSERT_TRUE(std::holds_alternative<QList<PlanEntry>>(parsed));
+    EXPECT_EQ(asked, folder.filePath(QStringLiteral("dev/ttyX")));
+    EXPECT_EQ(std::get<QList<PlanEntry>>(parsed).first().device, folder.filePath(QStringLiteral("dev/ttyX")));
+    EXPECT_EQ(std::get<QList<PlanEntry>>(parsed).first().portText, QStringLiteral("dev/ttyX"))
+        << "the report names the port as the plan does";
+}
+
 } // namespace

@@ -9,10 +9,11 @@
 #include "PortAssignment.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
-#include "RecordAsShown.h"
 #include "SerialBackend.h"
 #include "SysLog.h"
 #include "TextFile.h"
+#include "TransferFileCheck.h"
+#include "ComuniStatus.h"
 #include "ValidateCommand.h"
 #include "Validation.h"
 
@@ -30,6 +31,7 @@ namespace {
 
 const QString kReport = QStringLiteral("report");
 const QString kIgnoreErrors = QStringLiteral("ignore-errors");
+const QString kForce = QStringLiteral("force");
 
 // What the console last showed of a device.
 struct Shown
@@ -147,7 +149,9 @@ QList<QCommandLineOption> BatchCommand::options() const
                            QStringLiteral("FILE")),
         QCommandLineOption(
             kIgnoreErrors,
-            QStringLiteral("チェックで誤りが見つかっても転送する（設定の IgnoreErrors と同じ）"))};
+            QStringLiteral("チェックで誤りが見つかっても転送する（設定の IgnoreErrors と同じ）")),
+        QCommandLineOption(kForce, QStringLiteral("--report のファイルや転送ログがすでにあっても書く"
+                                                  "（元のファイルは .bak を付けて残す）"))};
 }
 
 int BatchCommand::execute(const QStringList &args)
@@ -173,49 +177,69 @@ int BatchCommand::execute(const QStringList &args)
         return exitstatus::Usage;
     }
 
-    // Where the report and the devices' transfer logs go.
-    const QDateTime batchStart = LogNow();
-    QString reportPath = parser.value(kReport);
-    if (reportPath.isEmpty()) {
-        const QString folder = QDir(WritableFolder())
-                                   .filePath(QStringLiteral("batches/") +
-                                             batchStart.toString(QStringLiteral("yyyyMMdd-HHmmss")));
-        if (!QDir().mkpath(folder)) {
-            console::err(QStringLiteral("報告のフォルダを作れません: ") + folder);
-            return exitstatus::Failed;
-        }
-        reportPath = QDir(folder).filePath(QStringLiteral("report.csv"));
-    }
+    const QList<PlanEntry> entries = std::get<QList<PlanEntry>>(parsed);
     const bool ignoreErrors = parser.isSet(kIgnoreErrors) || GetIgnoreErrors();
     const QList<comm::SerialDeviceInfo> present = comm::serialBackend().devices();
     BatchRunner runner(QCoreApplication::applicationFilePath(), programFolderArguments());
-    runner.setReportPath(reportPath);
     runner.setIgnoreErrors(ignoreErrors);
-    for (const PlanEntry &entry : std::get<QList<PlanEntry>>(parsed)) {
+    // What the report may never be written over.
+    QStringList inputs{planPath, GetDefaultCfgPath(), GetPrefsPath(), GetSysLogPath(), TransferLogPath()};
+    for (const PlanEntry &entry : entries) {
+        inputs << entry.settingsPath;
         BatchDevice device;
         device.portText = entry.portText;
-        device.portArgument = entry.port > 0 ? QString::number(entry.port) : entry.device;
+        // The device the port stands for now is the one written, whatever the map says later.
+        device.portArgument = !entry.device.isEmpty() ? entry.device : QString::number(entry.port);
         device.device = entry.device;
         device.settingsPath = entry.settingsPath;
         if (const comm::SerialDeviceInfo *info = ports::findDevice(entry.device, present))
             device.usbSerial = info->serialNumber;
-        // Each file is checked as send checks it, before any port is opened.
-        const std::optional<DeviceSettings> record = OpenSettingsForTransfer(entry.settingsPath);
-        if (record)
-            device.variant = model::typeName(record->intModelType);
+        // Each file is checked as the window checks it, before any port is opened. A send starts
+        // with the F type, so keys a file lacks take its defaults here too, whatever came before.
+        const TransferFileCheck check = CheckFileForTransfer(entry.settingsPath, model::FType);
+        if (check.record)
+            device.variant = model::typeName(check.record->intModelType);
         const int index = runner.addDevice(device);
-        if (!record) {
-            runner.skip(index, QStringLiteral("設定ファイルを開けません。"));
+        if (!check.record) {
+            console::err(entry.portText + QStringLiteral(": ") + check.refusal);
+            runner.skip(index, check.refusal);
             continue;
         }
-        const ValidationResult checked = CheckBeforeTransfer(*record);
-        if (checked.hasErrors()) {
+        if (!check.problems.isEmpty()) {
             console::err(entry.portText + QStringLiteral(": ") +
-                         console::withLf(ValidationReportText(checked.lines)));
-            if (!ignoreErrors)
-                runner.skip(index, QStringLiteral("設定内容に誤りがあります。"));
+                         console::withLf(ValidationReportText(check.problems)));
+            if (!ignoreErrors) {
+                runner.skip(index, TransferFileCheckSummary(check));
+                continue;
+            }
         }
+        if (!entry.device.isEmpty() && comm::serialBackend().deviceKind(entry.device) == comm::DeviceKind::Missing)
+            runner.skip(index, QStringLiteral("機器が見つかりません: ") + entry.device);
     }
+
+    // Where the report and the devices' transfer logs go: new files, made before any port opens.
+    QString reportPath = parser.value(kReport);
+    if (reportPath.isEmpty()) {
+        FileError error;
+        const std::optional<QString> folder =
+            CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &error);
+        if (!folder) {
+            console::err(QStringLiteral("報告のフォルダを作れません: ") +
+                         QDir(WritableFolder()).filePath(QStringLiteral("batches")) + QStringLiteral(" (") +
+                         error.text + QLatin1Char(')'));
+            console::err(QStringLiteral("どの機器にも転送していません。"));
+            return exitstatus::Failed;
+        }
+        reportPath = QDir(*folder).filePath(QStringLiteral("report.csv"));
+    }
+    runner.setReportPath(QFileInfo(reportPath).absoluteFilePath());
+    if (const std::optional<BatchRefusal> refusal = runner.createFiles(inputs, parser.isSet(kForce))) {
+        console::err(refusal->why);
+        console::err(QStringLiteral("どの機器にも転送していません。"));
+        return refusal->usage ? exitstatus::Usage : exitstatus::Failed;
+    }
+    if (!runner.reportKeptAs().isEmpty())
+        console::err(QStringLiteral("前の報告を残しました: ") + runner.reportKeptAs());
 
     Display display(runner);
     QEventLoop loop;

@@ -69,7 +69,12 @@ std::variant<QList<PlanEntry>, PlanError> ParsePlan(const QStringList &lines, co
         entry.line = number;
         entry.portText = fields->at(0);
         QString problem;
-        const std::optional<PlanPort> port = resolvePort(entry.portText, &problem);
+        // A device path is read as the settings file is: from the plan's folder, not from the
+        // folder the command happens to be run in.
+        QString portText = entry.portText;
+        if (portText.contains(QLatin1Char('/')) && QDir::isRelativePath(portText))
+            portText = QDir::cleanPath(QDir(planFolder).absoluteFilePath(portText));
+        const std::optional<PlanPort> port = resolvePort(portText, &problem);
         if (!port)
             return PlanError{number, problem};
         entry.port = port->port;

@@ -11,7 +11,12 @@
 #include "mdlComm.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +84,25 @@ ConsoleTransfer::ConsoleTransfer(bool readMode, PortChoice choice)
     // The device's previous settings are kept as receive would save them.
     m_engine.SetBackupRecordForm([](DeviceSettings &record) { record = RecordAsShown(record); });
     AttachDiagnosticsSink(this);
+}
+
+void ConsoleTransfer::cancelWhenInputCloses()
+{
+    struct stat st
+    {
+    };
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return;
+    m_input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(m_input.get(), &QSocketNotifier::activated, m_input.get(), [this] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
+            return;
+        m_input->setEnabled(false);
+        if (!m_cancelled)
+            cancel();
+    });
 }
 
 ConsoleTransfer::~ConsoleTransfer()

@@ -13,7 +13,10 @@
 #include <QCommandLineParser>
 #include <QList>
 
+#include <memory>
 #include <optional>
+
+class QSocketNotifier;
 
 class ConsoleTransfer final : public TransferFrontEnd, public DiagnosticsSink
 {
@@ -52,6 +55,9 @@ public:
     // The progress as status lines on standard output (see StatusLines.h) in place of the steps
     // and the progress line: a batch runs this transfer and reads them.
     void setStatusLines(bool on) { m_statusLines = on; }
+    // When standard input is a pipe (a batch's), its end cancels the transfer as Ctrl+C does: a
+    // batch that is gone, killed or not, leaves no send writing on with nobody to record it.
+    void cancelWhenInputCloses();
 
     // TransferFrontEnd
     void showBottomMessage(const QString &text, LinkColour colour) override;
@@ -78,4 +84,5 @@ private:
     // The last red bottom line: a failure's cause when the engine knows none of its own.
     QString m_lastFailure;
     InterruptWatcher m_interrupt;
+    std::unique_ptr<QSocketNotifier> m_input;
 };

@@ -66,5 +66,7 @@ int SendCommand::execute(const QStringList &args)
         SetTransferLogPath(parser.value(kTransferLog));
     ConsoleTransfer transfer(false, choice);
     transfer.setStatusLines(parser.isSet(kStatusLines));
+    if (parser.isSet(kStatusLines))
+        transfer.cancelWhenInputCloses();
     return transfer.finish(transfer.run());
 }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QProcess;
@@ -53,6 +54,13 @@ struct BatchRow
     }
 };
 
+// Why a batch cannot start with the report it was given, found before any port is opened.
+struct BatchRefusal
+{
+    bool usage = false; // the command line named it wrongly (as opposed to a failing disk)
+    QString why;
+};
+
 class BatchRunner final : public QObject
 {
     Q_OBJECT
@@ -74,13 +82,23 @@ public:
     void setReportPath(const QString &path) { m_reportPath = path; }
     QString reportPath() const { return m_reportPath; }
 
+    // Makes the report and every device's transfer log as new files, before any send starts: a
+    // report that cannot be written is known before a device is touched, and nothing of the user's
+    // is replaced. The report may not name any of inputs (the plan, the settings files,
+    // DEFAULT.CFG), nor anything but a regular file; one that exists is refused unless force,
+    // and then moved aside (see safefile::moveAside) with its logs. Nothing, or why not; on a
+    // refusal nothing is left behind.
+    std::optional<BatchRefusal> createFiles(const QStringList &inputs, bool force);
+    // The file an existing report was moved to by createFiles, or "".
+    QString reportKeptAs() const { return m_reportKeptAs; }
+
     // Starts a send for every device not left out. When none is, or once the last send has ended,
-    // the report is written and finished() follows.
+    // the report is written and finished() follows, once.
     void start();
     // Each running send takes its cancel path, as the wizard's cancel button: the port is closed
     // and the row says what the device now holds.
     void cancel();
-    bool isRunning() const { return m_running > 0; }
+    bool isRunning() const { return m_running > 0 || m_starting; }
     bool wasCancelled() const { return m_cancelled; }
     bool hasFinished() const { return m_finished; }
 
@@ -104,27 +122,39 @@ private:
     {
         BatchRow row;
         std::unique_ptr<QProcess> process;
-        QByteArray pending; // standard output not yet ended by a line end
-        QString lastError;  // the last line the send said on standard error
+        QByteArray pending;      // standard output not yet ended by a line end
+        QString lastError;       // the last line the send said on standard error
+        bool saidStatus = false; // the send said a status line: its transfer had begun
         QElapsedTimer clock;
     };
 
+    void assignLogPaths();
     void startSend(int index);
     void readStatus(int index);
     void sendEnded(int index);
     void finish();
+    void removeCreatedFiles();
 
     QString m_program;
     QStringList m_leadingArguments;
     QString m_reportPath;
+    QString m_reportKeptAs;
+    QStringList m_created; // the files createFiles made, until the batch starts
+    bool m_filesCreated = false;
     bool m_ignoreErrors = false;
     std::vector<Slot> m_rows;
     int m_running = 0;
+    bool m_starting = false;
     bool m_cancelled = false;
     bool m_finished = false;
     bool m_reportWritten = false;
     FileError m_reportError;
 };
+
+// A folder of the run's own under parent, named for its start (yyyyMMdd-HHmmss), or with "-2",
+// "-3", ... when another run has that name: created, never taken over. Nothing, with the error,
+// when it cannot be made.
+std::optional<QString> CreateRunFolder(const QString &parent, const QDateTime &start, FileError *error);
 
 // A port as part of a file name: a device by its last name, blanks and separators as "_".
 QString BatchSafeName(const QString &port);

@@ -92,6 +92,22 @@ bool apply(const QString &text, DeviceStatus &status)
     return true;
 }
 
+void completeStatus(DeviceStatus &status, const SendEnd &end)
+{
+    if (status.finished)
+        return;
+    status.finished = true;
+    status.outcome = end.cancelled ? Outcome::Cancelled : Outcome::Failed;
+    if (end.failedToStart || (!end.saidStatus && !end.killed && !end.lastError.isEmpty())) {
+        status.cause = end.lastError;
+        return;
+    }
+    // Whatever the send said last was a step of the transfer, not why it stopped.
+    status.cause = end.killed ? QStringLiteral("転送が途中で終わりました（書き込みのプログラムが強制終了されました）。")
+                              : QStringLiteral("転送が途中で終わりました。");
+    status.incomplete = status.blocksWritten > 0;
+}
+
 QString resultText(const DeviceStatus &status)
 {
     if (status.finished && status.outcome == Outcome::Written)

@@ -45,6 +45,22 @@ QString resultLine(Outcome outcome, bool incomplete, const QString &cause);
 // Takes one line into the status; false when it is not a status line (a stray line is ignored).
 bool apply(const QString &line, DeviceStatus &status);
 
+// How a send's process ended, for a send that may not have said how itself.
+struct SendEnd
+{
+    bool saidStatus = false; // it said a status line: its transfer had begun
+    bool cancelled = false;  // the batch cancelled it
+    QString lastError;       // its last line on standard error
+    bool failedToStart = false;
+    bool killed = false; // ended by a signal
+};
+
+// Completes the status of a send that has ended. A send that said its result keeps it. One that
+// stopped before its transfer began keeps its own last words as the cause; one that stopped in
+// the middle ended mid-transfer, and the device holds part of the new settings once a block was
+// written.
+void completeStatus(DeviceStatus &status, const SendEnd &end);
+
 // "書き込み完了", "変更なし", or "失敗：" and the cause, with the half-written device said.
 QString resultText(const DeviceStatus &status);
 

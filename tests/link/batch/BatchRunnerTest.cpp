@@ -6,6 +6,7 @@
 #include "TestFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,21 +119,104 @@ TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWha
                   QStringLiteral("失敗：転送を中止しました。（本体の設定は書き込み途中です）"));
 }
 
-TEST_F(BatchRunnerTest, destroyedWhileRunning_leavesNoSendBehind)
+TEST_F(BatchRunnerTest, destroyedWhileRunning_eachSendTakesItsCancelPathAndTheReportIsWritten)
 {
+    // The send's cancel path leaves a mark: only a send told to cancel (not one killed) makes it.
     const QString program = standIn(
         folder, "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
-                "trap 'exit 1' TERM\nprintf '@cv7f\\tstate\\t接続中\\n'\nwhile :; do sleep 0.1; done\n");
+                "trap 'touch \"$(dirname \"$0\")/cancelled-$port\"; "
+                "printf \"@cv7f\\tresult\\tcancelled\\twhole\\t\\n\"; exit 1' TERM\n"
+                "printf '@cv7f\\tstate\\t接続中\\n'\nwhile :; do sleep 0.1; done\n");
     auto runner = std::make_unique<BatchRunner>(program, QStringList{});
     runner->setReportPath(report());
     runner->addDevice(device(QStringLiteral("1")));
+    runner->addDevice(device(QStringLiteral("2")));
+    int ends = 0;
+    QObject::connect(runner.get(), &BatchRunner::finished, [&ends] { ++ends; });
     runner->start();
-    ASSERT_TRUE(
-        WaitUntil([&] { return folder.readBytes(QStringLiteral("pid-1.txt")).endsWith('\n'); }, 20000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return folder.readBytes(QStringLiteral("pid-1.txt")).endsWith('\n') &&
+                   folder.readBytes(QStringLiteral("pid-2.txt")).endsWith('\n');
+        },
+        20000));
     const QByteArray pid = folder.readBytes(QStringLiteral("pid-1.txt")).trimmed();
     runner.reset();
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)))
-        << "the send was waited for";
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid))) << "the send was waited for";
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("cancelled-1"))) &&
+                QFile::exists(folder.filePath(QStringLiteral("cancelled-2"))))
+        << "each send was told to cancel, not killed";
+    EXPECT_EQ(ends, 0) << "nobody is told from the destructor";
+    const QStringList rows =
+        QString::fromUtf8(folder.readBytes(QStringLiteral("report.csv")).mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 4);
+    for (int r = 1; r <= 2; ++r)
+        EXPECT_TRUE(rows[r].contains(QStringLiteral("失敗：転送を中止しました。"))) << rows[r].toStdString();
+}
+
+// A send that dies in the middle of a write without saying how: its last step is no cause, and
+// the device holds part of the new settings.
+TEST_F(BatchRunnerTest, aSendKilledMidWriteIsReportedAsEndedMidTransferWithTheDeviceHalfWritten)
+{
+    const QString program = standIn(folder, "printf '@cv7f\\tstate\\t設定内容を転送しています。\\n'\n"
+                                             "echo '設定内容を転送しています。' >&2\n"
+                                             "printf '@cv7f\\tblocks\\t55\\n'\nsleep 0.2\nkill -9 $$\n");
+    BatchRunner runner(program, {});
+    runner.setReportPath(report());
+    runner.addDevice(device(QStringLiteral("1")));
+    runner.start();
+    ASSERT_TRUE(WaitUntil([&] { return runner.hasFinished(); }, 20000));
+    EXPECT_EQ(statuslines::resultText(runner.row(0).status),
+              QStringLiteral("失敗：転送が途中で終わりました（書き込みのプログラムが強制終了されました）。"
+                             "（本体の設定は書き込み途中です）"));
+}
+
+TEST_F(BatchRunnerTest, sendsThatCannotStartEndTheBatchOnceWithOneReport)
+{
+    BatchRunner runner(folder.filePath(QStringLiteral("no-such-tool")), {});
+    runner.setReportPath(report());
+    runner.addDevice(device(QStringLiteral("1")));
+    runner.addDevice(device(QStringLiteral("2")));
+    int ends = 0;
+    QStringList reportsSeen;
+    QObject::connect(&runner, &BatchRunner::finished, [&] {
+        ++ends;
+        reportsSeen << QString::fromUtf8(folder.readBytes(QStringLiteral("report.csv")));
+    });
+    runner.start();
+    ASSERT_TRUE(WaitUntil([&] { return runner.hasFinished(); }, 20000));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(reportsSeen.size(), 1);
+    EXPECT_FALSE(reportsSeen[0].contains(QStringLiteral("待機中")));
+    EXPECT_FALSE(reportsSeen[0].contains(QStringLiteral("未記録")));
+    EXPECT_EQ(reportsSeen[0].count(QStringLiteral("失敗：転送を始められませんでした")), 2) << reportsSeen[0].toStdString();
+}
+
+TEST(BatchRunFolder, twoRunsOfTheSameSecondGetAFolderEach)
+{
+    TestFolder folder;
+    const QDateTime start(QDate(2026, 12, 17), QTime(9, 30, 5));
+    const QString parent = folder.filePath(QStringLiteral("batches"));
+    const std::optional<QString> first = CreateRunFolder(parent, start, nullptr);
+    const std::optional<QString> second = CreateRunFolder(parent, start, nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, folder.filePath(QStringLiteral("batches/20261217-093005")));
+    EXPECT_EQ(*second, folder.filePath(QStringLiteral("batches/20261217-093005-2")));
+    // A file in the way of the folder's name is passed over too, never taken for the folder.
+    folder.writeBytes(QStringLiteral("batches/20261217-093006"), "x");
+    EXPECT_EQ(CreateRunFolder(parent, start.addSecs(1), nullptr),
+              folder.filePath(QStringLiteral("batches/20261217-093006-2")));
+}
+
+TEST_F(BatchRunnerTest, theReportAndLogsAreMadeBeforeAnySendStartsAndSayNothingWasWrittenYet)
+{
+    BatchRunner runner(folder.filePath(QStringLiteral("no-such-tool")), {});
+    runner.setReportPath(report());
+    runner.addDevice(device(QStringLiteral("1")));
+    ASSERT_EQ(runner.createFiles({}, false), std::nullopt);
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("report-01-COM1.txt"))).isFile());
+    EXPECT_TRUE(QString::fromUtf8(folder.readBytes(QStringLiteral("report.csv"))).contains(QStringLiteral("未記録")));
 }
 
 TEST_F(BatchRunnerTest, aSendThatCannotStartEndsItsRowWithTheReason)
