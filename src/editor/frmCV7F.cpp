@@ -420,8 +420,21 @@ void frmCV7F::showDiagnostics()
 
 // ---- closing ------------------------------------------------------------------------------------
 
+bool frmCV7F::batchHoldsClose(const std::function<void()> &again)
+{
+    frmBatchSend *batch = frmBatchSend::current();
+    if (!batch || !batch->isRunning())
+        return false;
+    // The batch window asks; once its sends have ended and its report is written, the close
+    // that was asked for goes on.
+    batch->closeThen(again);
+    return true;
+}
+
 void frmCV7F::mnuEndOfApp_Click()
 {
+    if (batchHoldsClose([this] { mnuEndOfApp_Click(); }))
+        return;
     // A question that failed itself (already reported) must not keep the program from ending.
     bool failedUnexpectedly = false;
     if (ConfirmSave(failedUnexpectedly) == -1 && !failedUnexpectedly)
@@ -433,6 +446,11 @@ void frmCV7F::mnuEndOfApp_Click()
 
 void frmCV7F::closeEvent(QCloseEvent *event)
 {
+    if (batchHoldsClose([this] { close(); })) {
+        m_closeConfirmed = false;
+        event->ignore();
+        return;
+    }
     const bool confirmed = m_closeConfirmed;
     m_closeConfirmed = false;
     bool failedUnexpectedly = false;

@@ -117,6 +117,9 @@ private:
     void mnuCompareFile_Click();
     void mnuLog_Click();
     void mnuEndOfApp_Click();
+    // True when a batch that writes devices holds up closing: its window asks, and again runs
+    // once the batch has ended.
+    bool batchHoldsClose(const std::function<void()> &again);
     void mnuFileRef_Click(int index);
     void mnuSendData_Click();
     void mnuSelPort_Click();

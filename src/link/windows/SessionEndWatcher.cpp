@@ -1,5 +1,6 @@
 #include "SessionEndWatcher.h"
 
+#include "frmBatchSend.h"
 #include "frmSendData21.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ void SessionEndWatcher::sessionEnds()
         if (wizard)
             wizard->close();
     }
+    // A batch cancels every send and writes its report before the program may end.
+    if (frmBatchSend *batch = frmBatchSend::current())
+        batch->endSession();
     endOnceNoTransferRuns();
 }
 
@@ -50,6 +54,10 @@ void SessionEndWatcher::endOnceNoTransferRuns()
             m_wait.start();
             return;
         }
+    }
+    if (frmBatchSend *batch = frmBatchSend::current(); batch && batch->isRunning()) {
+        m_wait.start();
+        return;
     }
     m_wait.stop();
     if (m_endProgram)

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 namespace {
@@ -284,6 +286,16 @@ void frmBatchSend::fillRows()
     refreshEnabling();
 }
 
+bool frmBatchSend::rowsMatchPortMap() const
+{
+    const auto assigned = ports::resolve(ports::currentState(GetPrefsPath()));
+    for (const Row &row : m_rows) {
+        if (assigned[row.port].path != row.device)
+            return false;
+    }
+    return true;
+}
+
 int frmBatchSend::rowCount() const
 {
     return static_cast<int>(m_rows.size());
@@ -449,22 +461,31 @@ void frmBatchSend::start()
                kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    const QString folder =
-        QDir(WritableFolder())
-            .filePath(QStringLiteral("batches/") + LogNow().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    if (!QDir().mkpath(folder)) {
-        MsgBox(QStringLiteral("報告のフォルダを作れません。") + QStringLiteral("\r\n") +
-                   QDir::toNativeSeparators(folder),
+    // The device a row names is the device written: a port map changed since the rows were
+    // made (the assignment window, cv7f-tool ports) is taken now, and shown before anything starts.
+    if (!rowsMatchPortMap()) {
+        fillRows();
+        MsgBox(QStringLiteral("ポートの割り当てが変わったので、機器の一覧を更新しました。") + QStringLiteral("\r\n") +
+                   QStringLiteral("書き込む機器を確かめてから、もう一度「開始」を押して下さい。"),
                kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
+    FileError folderError;
+    const std::optional<QString> made = CreateRunFolder(
+        QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &folderError);
+    if (!made) {
+        MsgBox(QStringLiteral("報告のフォルダを作れません。") + QStringLiteral("\r\n") +
+                   QDir::toNativeSeparators(QDir(WritableFolder()).filePath(QStringLiteral("batches"))) +
+                   QStringLiteral("\r\n") + folderError.text,
+               kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    const QString folder = *made;
 
-    m_reportFolder = folder;
-    lblReportFolder->setText(QStringLiteral("報告のフォルダ：") + QDir::toNativeSeparators(folder));
-    m_runner = std::make_unique<BatchRunner>(program, toolLeadingArguments());
-    m_runner->setReportPath(QDir(folder).filePath(QStringLiteral("report.csv")));
+    auto runner = std::make_unique<BatchRunner>(program, toolLeadingArguments());
+    runner->setReportPath(QDir(folder).filePath(QStringLiteral("report.csv")));
     const bool ignoreErrors = GetIgnoreErrors();
-    m_runner->setIgnoreErrors(ignoreErrors);
+    runner->setIgnoreErrors(ignoreErrors);
     for (Row &row : m_rows)
         row.runnerIndex = -1;
     for (const int r : chosen) {
@@ -474,18 +495,30 @@ void frmBatchSend::start()
         Row &row = m_rows[static_cast<size_t>(r)];
         BatchDevice device;
         device.portText = QStringLiteral("COM%1").arg(row.port);
-        device.portArgument = QString::number(row.port);
+        // The send is given the device itself, so a map changed from now on changes nothing.
+        device.portArgument = row.device;
         device.device = row.device;
         device.usbSerial = row.usbSerial;
         device.settingsPath = row.file;
         device.variant = row.variant;
-        row.runnerIndex = m_runner->addDevice(device);
+        row.runnerIndex = runner->addDevice(device);
+        if (row.refused || (!row.problem.isEmpty() && !ignoreErrors))
+            runner->skip(row.runnerIndex, row.problem);
+    }
+    if (const std::optional<BatchRefusal> refusal = runner->createFiles({}, false)) {
+        MsgBox(QStringLiteral("報告のファイルを作れません。") + QStringLiteral("\r\n") + refusal->why, kTitle,
+               MsgButtons::Ok, MsgIcon::Exclamation);
+        QDir().rmdir(folder);
+        return;
+    }
+    for (const int r : chosen) {
         for (const Column c : {ColResult, ColBackup})
             setCell(r, c, QString());
         prgProgress(r)->setValue(0);
-        if (row.refused || (!row.problem.isEmpty() && !ignoreErrors))
-            m_runner->skip(row.runnerIndex, row.problem);
     }
+    m_runner = std::move(runner);
+    m_reportFolder = folder;
+    lblReportFolder->setText(QStringLiteral("報告のフォルダ：") + QDir::toNativeSeparators(folder));
     connect(m_runner.get(), &BatchRunner::rowChanged, this, &frmBatchSend::runnerRowChanged);
     connect(m_runner.get(), &BatchRunner::finished, this, &frmBatchSend::runnerFinished);
     lblMessage->setText(QStringLiteral("書き込み中です..."));
@@ -563,10 +596,32 @@ void frmBatchSend::openFolder()
                kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
+void frmBatchSend::closeThen(std::function<void()> then)
+{
+    m_afterClose = std::move(then);
+    close();
+    // Refused: the owner stays as it was.
+    if (!m_closeWhenDone && isRunning())
+        m_afterClose = nullptr;
+}
+
+void frmBatchSend::endSession()
+{
+    if (!isRunning()) {
+        close();
+        return;
+    }
+    m_closeWhenDone = true;
+    cancel();
+}
+
 void frmBatchSend::closeEvent(QCloseEvent *event)
 {
     if (!isRunning()) {
         event->accept();
+        if (m_afterClose)
+            // After the close is through: the owner may close in turn, and this window with it.
+            QMetaObject::invokeMethod(qApp, std::exchange(m_afterClose, nullptr), Qt::QueuedConnection);
         return;
     }
     // The window goes once every send has taken its cancel path and said what its device holds.

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BatchRunner;
@@ -98,6 +99,14 @@ public:
     // The folder of the report and the transfer logs of the last start; "" before.
     QString reportFolder() const { return m_reportFolder; }
 
+    // Closes the window as its close button does (asking first while a batch runs), then runs
+    // then, once the window has closed: at once when nothing runs, after every send has ended
+    // and the report is written when the batch is cancelled, never when the user says no.
+    void closeThen(std::function<void()> then);
+    // The session ends: a running batch is cancelled without a question, and the window closes
+    // once every send has said what its device holds and the report is written.
+    void endSession();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -117,6 +126,8 @@ private:
     };
 
     void buildControls();
+    // Whether every row still names the device its port stands for in the port map.
+    bool rowsMatchPortMap() const;
     void fillRows();
     void chooseFile(int row);
     void chooseFileForAll();
@@ -134,4 +145,5 @@ private:
     std::unique_ptr<BatchRunner> m_runner;
     QString m_reportFolder;
     bool m_closeWhenDone = false;
+    std::function<void()> m_afterClose;
 };

@@ -11,6 +11,7 @@
 #include "LinkTestSupport.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
+#include "SessionEndWatcher.h"
 #include "SettingsFile.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -398,6 +400,80 @@ TEST_F(BatchSendWindow, opensOnceAtATime)
     first->close();
     ASSERT_TRUE(waitForWindowGone()) << "deleted once closed";
     EXPECT_EQ(frmBatchSend::current(), nullptr);
+}
+
+// The device a row names is the device written: a port re-assigned after the window opened is
+// taken at the start, and the row shows it before anything is written.
+TEST_F(BatchSendWindow, aPortReassignedWhileTheWindowIsOpenWritesTheDeviceTheRowThenNames)
+{
+    startSimulators({{QStringLiteral("--auto-on")}});
+    SimProcess other({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(other.isReady());
+    const QString tokyo = writeSettings(QStringLiteral("tokyo.ini"), siteSettings(QStringLiteral("0312345678")));
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowOfPort(1), 0);
+    w.setRowFile(0, tokyo);
+    ASSERT_EQ(w.cellText(0, frmBatchSend::ColDevice), sims[0]->linkPath());
+
+    MapPorts({{1, other.linkPath()}});
+    w.cmdStart->click();
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_TRUE(kit.boxes()[0].text.startsWith(QStringLiteral("ポートの割り当てが変わったので")));
+    EXPECT_EQ(w.runner(), nullptr) << "nothing starts on a row that named another device";
+    ASSERT_EQ(w.rowOfPort(1), 0);
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColDevice), other.linkPath());
+    // As 最新の情報に更新 does: a file was chosen for the device that was there, not for this one.
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColFile), QString());
+    EXPECT_FALSE(w.chkPort(0)->isChecked());
+
+    w.setRowFile(0, tokyo);
+    w.cmdStart->click();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(w.cellText(0, frmBatchSend::ColResult), QStringLiteral("書き込み完了"));
+    EXPECT_GT(other.blocksWritten(), 0);
+    EXPECT_EQ(sims[0]->blocksWritten(), 0);
+    QFile report(QDir(w.reportFolder()).filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(QStringLiteral(",COM1,") + other.linkPath() + QLatin1Char(',')));
+}
+
+// The session ends (SIGTERM) while the window writes: every send takes its cancel path, every row
+// and the report say what each device holds, and only then may the program end.
+TEST_F(BatchSendWindow, sessionEndWhileWriting_cancelsEachSendAndRecordsEveryDeviceBeforeTheEnd)
+{
+    startSimulators({{QStringLiteral("--auto-on"), QStringLiteral("--pace")},
+                     {QStringLiteral("--auto-on"), QStringLiteral("--pace")},
+                     {QStringLiteral("--auto-on"), QStringLiteral("--pace")}});
+    const QString big = writeFullLengthFile(folder.filePath(QStringLiteral("big.ini")));
+    bool ended = false;
+    SessionEndWatcher sessionEnd([&ended] { ended = true; });
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        w.setRowFile(r, big);
+    w.cmdStart->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return (sims[0]->blocksWritten() >= 1 && sims[1]->blocksWritten() >= 1 && sims[2]->blocksWritten() >= 1) ||
+                   w.runner()->hasFinished();
+        },
+        kBatchMs));
+    ASSERT_FALSE(w.runner()->hasFinished());
+    const QString reportFolder = w.reportFolder();
+
+    ::raise(SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, kBatchMs));
+    EXPECT_TRUE(kit.boxes().isEmpty()) << "the end of a session asks nothing";
+    for (auto &sim : sims)
+        EXPECT_TRUE(sim->command(QStringLiteral("status")).contains(QStringLiteral("port=closed")));
+    QFile report(QDir(reportFolder).filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(report.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(rows[r].contains(QStringLiteral("失敗：転送を中止しました。（本体の設定は書き込み途中です）")))
+            << rows[r].toStdString();
+    EXPECT_TRUE(waitForWindowGone());
 }
 
 } // namespace
