@@ -11,6 +11,7 @@
 #include "SettingsFile.h"
 #include "TestFolder.h"
 #include "TransferProtocol.h"
+#include "frmBatchSend.h"
 #include "frmCV7F.h"
 #include "frmCompareDevice.h"
 #include "frmDontShow.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,6 +319,59 @@ TEST_F(DeviceCommandTest, theSettingsKeptBeforeAWriteAreTheFileAReadOfTheSameDev
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(folder.readBytes(QDir(folder.filePath(QString())).relativeFilePath(kept[0].iniPath)),
               folder.readBytes(QStringLiteral("received.INI")));
+}
+
+// Closing the main window or 終了 while a batch writes devices goes through the batch window's
+// question: いいえ leaves everything as it was; はい cancels every send, and the program closes
+// once the report says what each device holds.
+TEST_F(DeviceCommandTest, closingWhileABatchWritesAsksThroughTheBatchWindowAndClosesOnlyAfterItsReport)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
+    ASSERT_TRUE(sim.isReady());
+    MapPorts({{1, sim.linkPath()}});
+    ASSERT_TRUE(QFile::link(BuildBinDir() + QStringLiteral("/cv7f-tool"), folder.filePath(QStringLiteral("cv7f-tool"))));
+    DeviceSettings record;
+    SetDefaultSettings(record, model::FType);
+    record.intTelType(1) = teltype::Voice;
+    record.strTelNum(1) = QStringLiteral("0312345678");
+    for (int m = 1; m <= 12; ++m)
+        record.strMessage(m) = QString(20, QChar(0x8B66));
+    QString big = folder.filePath(QStringLiteral("big.ini"));
+    ASSERT_EQ(settingsfile::write(big, true, record), 0);
+    window = std::make_unique<frmCV7F>();
+    window->show();
+    bool closed = false;
+    QObject::connect(window.get(), &frmCV7F::closed, [&closed] { closed = true; });
+    QPointer<frmBatchSend> batch = frmBatchSend::open(window.get());
+    ASSERT_EQ(batch->rowCount(), 1);
+    batch->setRowFile(0, big);
+    batch->cmdStart->click();
+    ASSERT_TRUE(WaitUntil([&] { return sim.blocksWritten() >= 1 || !batch->isRunning(); }, 120000));
+    ASSERT_TRUE(batch->isRunning());
+    const QString question = QStringLiteral("書き込み中の機器があります。書き込みを中止して閉じますか？");
+
+    kit.answerNext(MsgResult::No);
+    window->close();
+    kit.answerNext(MsgResult::No);
+    trigger(QStringLiteral("mnuEndOfApp"));
+    EXPECT_EQ(kit.boxTexts(), (QStringList{question, question}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_FALSE(batch.isNull());
+    EXPECT_TRUE(batch->isRunning()) << "いいえ leaves the batch writing";
+
+    kit.answerNext(MsgResult::Yes);
+    window->close();
+    ASSERT_TRUE(WaitUntil([&] { return closed; }, 120000));
+    ASSERT_FALSE(!batch.isNull() && batch->isRunning());
+    QDir batches(folder.filePath(QStringLiteral("batches")));
+    const QStringList runs = batches.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(runs.size(), 1);
+    QFile report(batches.filePath(runs[0] + QStringLiteral("/report.csv")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(QStringLiteral("失敗：転送を中止しました。（本体の設定は書き込み途中です）")));
+    EXPECT_TRUE(sim.command(QStringLiteral("status")).contains(QStringLiteral("port=closed")));
 }
 
 } // namespace
