@@ -2,8 +2,11 @@
 
 #include "DeviceSettings.h"
 #include "DialString.h"
+#include "EepromImage.h"
 #include "MessageCode.h"
 #include "OptionsRules.h"
+
+#include <array>
 
 namespace {
 
@@ -128,6 +131,13 @@ ValidationResult ValidateSettings(const DeviceSettings &s, const QStringList &ng
         add(QStringLiteral("定期通報の時間：%1～%2時間の範囲で入力してください。").arg(kRegularTimeMin).arg(kRegularTimeMax),
             FocusTarget::RegularTime, 0);
     }
+    // Without a text destination the texts are not checked, yet they still go into the device:
+    // a record too large for its memory is a problem before any port is opened, not a failure
+    // once the device has been switched on.
+    std::array<quint8, eeprom::kBufferSize> image{};
+    ImageError error;
+    if (BuildEepromImage(s, image, &error) == eeprom::kBuildFailed && error.neededLength > 0)
+        add(error.summary + QStringLiteral("メッセージか識別コードを短くしてください。"), FocusTarget::None, 0);
     return result;
 }
 

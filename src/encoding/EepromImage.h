@@ -64,6 +64,8 @@ struct ImageError
     // What went wrong in one short line for the user ("定期通報時間の値 300 が範囲（1～255）を
     // 外れています。"); "" when the description says it already.
     QString summary;
+    // For a record too large for the device memory: the length its image would need; 0 otherwise.
+    qint32 neededLength = 0;
 };
 
 // Builds the image of the record into the buffer and returns its length (170 to 4096). Bytes

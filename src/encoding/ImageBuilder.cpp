@@ -18,12 +18,15 @@ const QString kBuildSource = QStringLiteral("mdlCV7FileIO.MakeOutsideEEPROMData"
 
 void setWord(EepromBuffer image, int index, int value)
 {
+    // A record too large for the memory is measured to its end; its offsets past the end go nowhere.
+    if (index < 0 || index + 1 >= kMaxLength)
+        return;
     image[static_cast<size_t>(index)] = static_cast<quint8>(value & 0xFF);
     image[static_cast<size_t>(index + 1)] = static_cast<quint8>((value >> 8) & 0xFF);
 }
 
-// Appends to the data area and refuses, at the first byte, anything that would pass the end of
-// the device memory.
+// Appends to the data area. Nothing is written past the end of the device memory, but the bytes
+// are counted on, so a record too large for the device is told with the size it would need.
 class DataAreaWriter
 {
 public:
@@ -31,14 +34,13 @@ public:
 
     int position() const { return m_position; }
 
-    bool append(const QByteArray &bytes)
+    void append(const QByteArray &bytes)
     {
         for (const char byte : bytes) {
-            if (m_position >= kMaxLength)
-                return false;
-            m_image[static_cast<size_t>(m_position++)] = static_cast<quint8>(byte);
+            if (m_position < kMaxLength)
+                m_image[static_cast<size_t>(m_position)] = static_cast<quint8>(byte);
+            ++m_position;
         }
-        return true;
     }
 
 private:
@@ -53,10 +55,13 @@ bool fail(ImageError *error, const QString &description, const QString &summary 
     return false;
 }
 
-bool tooLarge(ImageError *error)
+bool tooLarge(ImageError *error, int needed)
 {
-    return fail(error, QStringLiteral("EEPROM Data が最大サイズを超えました"),
-                QStringLiteral("設定データが本体のメモリ（%1 バイト）に収まりません。").arg(kMaxLength));
+    fail(error, QStringLiteral("EEPROM Data が最大サイズを超えました"),
+         QStringLiteral("設定データ（%1 バイト）が本体のメモリ（%2 バイト）に収まりません。").arg(needed).arg(kMaxLength));
+    if (error)
+        error->neededLength = needed;
+    return false;
 }
 
 // A value that must fit a range of the image; the name is the one the settings dump uses.
@@ -83,29 +88,26 @@ QByteArray packedMessage(const QString &text, const DeviceSettings &s)
     return PackDialString(EncodeMessage(text, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode));
 }
 
-bool writeDataArea(const DeviceSettings &s, EepromBuffer image, DataAreaWriter &w, ImageError *error)
+void writeDataArea(const DeviceSettings &s, EepromBuffer image, DataAreaWriter &w)
 {
     if (!s.strSikibetu.isEmpty()) {
         setWord(image, kSikibetuAt, w.position());
         // The device shows the code in front of the message, closed by a parenthesis of the
         // width the character kind can write.
         const QString closing = s.blnFreeMessage ? QStringLiteral(")") : QStringLiteral("）");
-        if (!w.append(packedMessage(s.strSikibetu + closing, s)))
-            return tooLarge(error);
+        w.append(packedMessage(s.strSikibetu + closing, s));
     }
     for (int i = 1; i <= 12; ++i) {
         if (s.strMessage(i).isEmpty())
             continue;
         setWord(image, kMessageAt + 2 * (i - 1), w.position());
-        if (!w.append(packedMessage(s.strMessage(i), s)))
-            return tooLarge(error);
+        w.append(packedMessage(s.strMessage(i), s));
     }
     for (int i = 1; i <= 6; ++i) {
         if (s.strCenter(i).isEmpty())
             continue;
         setWord(image, kCenterAt + 2 * (i - 1), w.position());
-        if (!w.append(PackDialString(s.strCenter(i))))
-            return tooLarge(error);
+        w.append(PackDialString(s.strCenter(i)));
     }
 
     int callers = 0;
@@ -114,16 +116,13 @@ bool writeDataArea(const DeviceSettings &s, EepromBuffer image, DataAreaWriter &
     const int table = w.position();
     setWord(image, kRecTableAt, table);
     // Offsets and the closing 0 entry; the offsets are filled in as the records are placed.
-    if (!w.append(QByteArray(2 * callers + 2, '\0')))
-        return tooLarge(error);
+    w.append(QByteArray(2 * callers + 2, '\0'));
     for (int k = 1; k <= callers; ++k) {
         setWord(image, table + 2 * (k - 1), w.position());
         DialField field;
         PackDialDigits(field, s.strRecNumber(k));
-        if (!w.append(QByteArray(reinterpret_cast<const char *>(field.data()), kDialFieldSize)))
-            return tooLarge(error);
+        w.append(QByteArray(reinterpret_cast<const char *>(field.data()), kDialFieldSize));
     }
-    return true;
 }
 
 bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *error)
@@ -232,9 +231,12 @@ qint32 BuildEepromImage(const DeviceSettings &settings, EepromBuffer image, Imag
 {
     std::fill(image.begin(), image.begin() + kBits1At, quint8{0});
     DataAreaWriter writer(image);
-    if (!writeDataArea(settings, image, writer, error))
-        return kBuildFailed;
+    writeDataArea(settings, image, writer);
     const int length = writer.position();
+    if (length > kMaxLength) {
+        tooLarge(error, length);
+        return kBuildFailed;
+    }
     setWord(image, kLengthAt, length);
     if (!writeFixedPart(settings, image, error))
         return kBuildFailed;

@@ -305,6 +305,20 @@ TEST_F(EepromImage, imageLongerThanTheDeviceMemoryStopsAtItsEnd)
     EXPECT_EQ(log.count("mdlCV7FileIO.MakeOutsideEEPROMData"), 2);
 }
 
+TEST_F(EepromImage, aRecordTooLargeForTheMemoryIsMeasuredToItsEndAndToldWithItsSize)
+{
+    for (const int length : {4097, 5000}) {
+        ImageError error;
+        EXPECT_EQ(BuildEepromImage(recordOfLength(length), buffer.image(), &error), kBuildFailed) << length;
+        EXPECT_EQ(error.neededLength, length);
+        EXPECT_EQ(error.summary, QStringLiteral("設定データ（%1 バイト）が本体のメモリ（4096 バイト）に収まりません。").arg(length));
+        EXPECT_TRUE(buffer.untouchedFrom(4096));
+    }
+    ImageError fits;
+    EXPECT_EQ(BuildEepromImage(recordOfLength(4096), buffer.image(), &fits), 4096);
+    EXPECT_EQ(fits.neededLength, 0);
+}
+
 TEST_F(EepromImage, buildWithoutHookStillReports)
 {
     ScriptedToolkit toolkit;

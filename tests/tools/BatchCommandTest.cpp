@@ -246,15 +246,17 @@ TEST_P(RefusedReport, refusesBeforeAnyPortIsOpenedAndReplacesNothing)
     EXPECT_EQ(folder.readBytes(QStringLiteral("plan.txt")), planBefore);
     EXPECT_EQ(folder.readBytes(QStringLiteral("tokyo.ini")), settingsBefore);
     EXPECT_EQ(folder.readBytes(QStringLiteral("DEFAULT.CFG")), cfgBefore);
-    if (QFileInfo(report).isFile() && QFileInfo(report).absolutePath() == folder.path())
+    if (QFileInfo(report).isFile() && QFileInfo(report).absolutePath() == folder.path()) {
         EXPECT_EQ(folder.readBytes(QFileInfo(report).fileName()), before);
+    }
     QStringList entriesAfter = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     entriesAfter.removeAll(QStringLiteral("SYSTEM.LOG"));
     QStringList expected = entriesBefore;
     expected.removeAll(QStringLiteral("SYSTEM.LOG"));
     EXPECT_EQ(entriesAfter, expected) << "no report and no transfer log left behind";
-    if (disk)
+    if (disk) {
         EXPECT_EQ(QDir(disk->path()).entryList({QStringLiteral("report*")}), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,10 +319,12 @@ TEST_F(BatchCommand, aRunWithoutReportGetsAFolderNoOtherRunHas)
     QFile own0(batches.filePath(own[0] + QStringLiteral("/report.csv")));
     ASSERT_TRUE(own0.open(QIODevice::ReadOnly));
     EXPECT_EQ(csvRows(own0.readAll()).size(), 2);
-    for (const QString &other : batches.entryList({QStringLiteral("*[0-9]")}, QDir::Dirs))
-        if (other != own[0])
+    for (const QString &other : batches.entryList({QStringLiteral("*[0-9]")}, QDir::Dirs)) {
+        if (other != own[0]) {
             EXPECT_EQ(QDir(batches.filePath(other)).entryList(QDir::Files), QStringList{QStringLiteral("report.csv")})
                 << other.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchCommand, aDeviceMissingFromItsPortIsReportedAsMissing)

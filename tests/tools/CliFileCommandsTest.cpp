@@ -225,7 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
                                            QString(46, QChar(u'ｱ')) + QString(10, QLatin1Char(' '));
                                        s.strMessage(8) = QString(47, QChar(u'ｱ'));
                                    },
-                                   {QStringLiteral("入力４ OFF：文字数が設定数を超えています。")}}),
+                                   {QStringLiteral("入力４ OFF：文字数が設定数を超えています。")}},
+                      // Without a text destination the texts are not checked, but they still go
+                      // into the device: twelve long messages do not fit its memory.
+                      ValidateCase{"tooLargeForTheDevice",
+                                   [](DeviceSettings &s) {
+                                       s.intTelType(2) = teltype::Voice;
+                                       s.strCenter(2).clear();
+                                       for (int i = 1; i <= 12; ++i)
+                                           s.strMessage(i) = QString(451, QChar(0x8B66));
+                                   },
+                                   {QStringLiteral("設定データ（13728 バイト）が本体のメモリ（4096 バイト）に収まりません。"
+                                                   "メッセージか識別コードを短くしてください。")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CliFiles, usageErrors_endWithStatusThreeAndDoNothing)
