@@ -30,6 +30,12 @@ public:
     BenchSimulator &operator=(const BenchSimulator &) = delete;
 
     bool isReady() const { return m_ready; }
+    // A line for the control channel ("fault silence"); its reply is not read.
+    void command(const QByteArray &line)
+    {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten(1000);
+    }
 
 private:
     QProcess m_process;

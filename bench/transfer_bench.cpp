@@ -2,9 +2,11 @@
 //
 // For a full write of an image close to the device's 4096 bytes, a write to a device that
 // already holds it, and a read, it prints the wall time of the whole transfer as a ratio to the
-// time the bytes exchanged need on the wire (10 bits a byte at 9600 bit/s). Then it prints the
-// processor time the tool spends while it waits for the model code of a device that is not
-// switched on, as a share of one core.
+// time the bytes exchanged need on the wire (10 bits a byte at 9600 bit/s). The simulator paces
+// only what the device sends, so the ratio that tells how much the tool adds to its line is the
+// one to the device's bytes. Then it prints the processor time the tool spends while it waits, as
+// a share of one core: for the model code of a device that is not switched on (on a fixed port,
+// and with detection), and for the reply of a device that has fallen silent.
 #include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "ComuniStatus.h"
@@ -25,7 +27,9 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -70,6 +74,29 @@ public:
 
     qint64 sent = 0;
     qint64 received = 0;
+};
+
+// Runs an action once, when the transfer writes the given step line.
+class OnStepLine final : public DiagnosticsSink
+{
+public:
+    OnStepLine(QString line, std::function<void()> action) : m_line(std::move(line)), m_action(std::move(action))
+    {
+        AttachDiagnosticsSink(this);
+    }
+    ~OnStepLine() override { DetachDiagnosticsSink(this); }
+    void statusLineAdded(const QString &line) override
+    {
+        if (m_action && line == m_line)
+            std::exchange(m_action, {})();
+    }
+    void statusCleared() override {}
+    void voiceLengthsChanged() override {}
+    void logMessagesShown(const QStringList &) override {}
+
+private:
+    QString m_line;
+    std::function<void()> m_action;
 };
 
 double cpuSeconds()
@@ -132,44 +159,34 @@ bool timeTransfer(const char *name, bool readMode)
     // besides the ratio to the time of all bytes, the ratio to the paced bytes alone is shown.
     const double wireSeconds = (wire.sent + wire.received) / kBytesPerSecond;
     const double pacedSeconds = wire.received / kBytesPerSecond;
-    std::printf("%-28s sent %5lld received %5lld bytes  wall %7.3f s  ratio %.3f  to paced bytes %.3f\n",
+    std::printf("%-28s sent %5lld received %5lld bytes  wall %7.3f s  to all bytes %.3f  "
+                "to the device's bytes %.4f\n",
                 name, static_cast<long long>(wire.sent), static_cast<long long>(wire.received), seconds,
                 seconds / wireSeconds, seconds / pacedSeconds);
     return true;
 }
 
-void timeWaiting(const char *name, bool autoDetect, int seconds)
+// Measured from the moment the tool writes the step line until the user cancels after the given
+// time, or the transfer gives up by itself.
+void timeWaiting(const char *name, bool autoDetect, const QString &startLine, int seconds)
 {
     SetComAuto(autoDetect);
     TransferEngine engine;
     double cpuAtStart = 0;
     QElapsedTimer clock;
-    // Measured from the moment the tool starts waiting for the model code until the user cancels.
-    struct Start final : DiagnosticsSink
-    {
-        std::function<void()> begin;
-        void statusLineAdded(const QString &line) override
-        {
-            if (line == QStringLiteral("受信：機種ｺｰﾄﾞ待ち") && begin)
-                std::exchange(begin, {})();
-        }
-        void statusCleared() override {}
-        void voiceLengthsChanged() override {}
-        void logMessagesShown(const QStringList &) override {}
-    } start;
-    start.begin = [&] {
+    OnStepLine start(startLine, [&] {
         cpuAtStart = cpuSeconds();
         clock.start();
         QTimer::singleShot(seconds * 1000, [&engine] { engine.M_IsCanceled = true; });
-    };
-    AttachDiagnosticsSink(&start);
+    });
+    // A wait that never starts is ended all the same.
+    QTimer::singleShot((seconds + 15) * 1000, [&engine] { engine.M_IsCanceled = true; });
     if (engine.Prepare())
         engine.BeginTransfer();
     const double cpu = cpuSeconds() - cpuAtStart;
     const double wall = clock.nsecsElapsed() / 1e9;
     engine.ClosePort();
-    DetachDiagnosticsSink(&start);
-    std::printf("%-28s wall %6.3f s  cpu %6.3f s  %.2f %% of one core\n", name, wall, cpu,
+    std::printf("%-28s wall %6.3f s  cpu %6.3f s  %.3f %% of one core\n", name, wall, cpu,
                 100.0 * cpu / wall);
 }
 
@@ -202,10 +219,18 @@ int main(int argc, char **argv)
             !timeTransfer("write to an unchanged device", false) || !timeTransfer("read", true))
             return 1;
     }
+    const QString forCode = QStringLiteral("受信：機種ｺｰﾄﾞ待ち");
     {
         BenchSimulator sim(link, {QStringLiteral("--pace")});
-        timeWaiting("waiting, fixed port", false, 3);
-        timeWaiting("waiting, detection", true, 3);
+        timeWaiting("waiting for power-on, fixed", false, forCode, 5);
+        timeWaiting("waiting for power-on, detect", true, forCode, 5);
+    }
+    {
+        BenchSimulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
+                                  QStringLiteral("--power-on-delay"), QStringLiteral("20")});
+        sim.command("fault silence");
+        // The transfer ends by itself when the reply is five seconds late.
+        timeWaiting("waiting for a reply", false, QStringLiteral("送信：V"), 60);
     }
     return 0;
 }

@@ -117,9 +117,12 @@ public:
     // Waits up to ms for input or a hang-up on any of the lines, returning at once when some
     // arrives; with no lines it just waits.
     virtual void waitForInput(std::span<SerialLine *const> lines, int ms) = 0;
-    // Lets ms go by without looking at the lines: for a reader that knows the rest of what it
-    // waits for cannot have come yet. A signal may end it early.
-    virtual void pause(int ms) = 0;
+    // Waits until the line holds at least count bytes, and returns as soon as they are there,
+    // or once the clock reaches deadlineMs. A reader that knows how much it waits for needs no
+    // wake-up for every byte of it, nor a sleep that guesses when the last one comes. A line that
+    // hung up or failed does not end the wait early (nothing more comes; the line watch tells);
+    // a signal does.
+    virtual void waitForBytes(SerialLine &line, qint64 count, qint64 deadlineMs) = 0;
     // Milliseconds on a clock that only moves forward: the time-outs of reads and replies.
     virtual qint64 clockMs() = 0;
     // The serial devices present, in a stable order.

@@ -71,6 +71,21 @@ qint32 takeError(QSerialPort &serial)
     return code;
 }
 
+// A byte's time on the line at 9600 baud: a start bit, eight data bits and a stop bit.
+constexpr qint64 kByteTimeNs = 10 * 1000000000LL / 9600;
+
+timespec timespecOf(qint64 ns)
+{
+    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+// False when a signal ended the sleep early.
+bool sleepNs(qint64 ns)
+{
+    const timespec span = timespecOf(ns);
+    return ::clock_nanosleep(CLOCK_MONOTONIC, 0, &span, nullptr) == 0;
+}
+
 bool hungUp(int fd)
 {
     pollfd pfd{fd, POLLIN, 0};
@@ -432,12 +447,42 @@ public:
             ::usleep(static_cast<useconds_t>(left) * 1000);
     }
 
-    void pause(int ms) override
+    void waitForBytes(SerialLine &line, qint64 count, qint64 deadlineMs) override
     {
-        // EINTR ends it: a signal that cancels the transfer is taken at once.
-        if (ms > 0) {
-            const timespec span{ms / 1000, (ms % 1000) * 1000000L};
-            ::nanosleep(&span, nullptr);
+        // poll() wakes for every byte that comes, since each look at the line takes what the
+        // driver holds; and the tty's own minimum count (VMIN) is part of the line's settings,
+        // which a USB adapter may take as a new configuration. So once a reply is coming, the
+        // wait sleeps for the time its rest needs on the line, then looks; poll() is left for
+        // the start of a reply and for a line that has stopped, where it sleeps until input.
+        // Every sleep ends on a signal (EINTR), so a cancel is taken at once.
+        const qint64 deadlineNs = deadlineMs * 1000000;
+        qint64 seen = 0;
+        for (;;) {
+            qint32 error = 0;
+            const std::optional<qint64> waiting = line.pending(error);
+            if (waiting && *waiting >= count)
+                return;
+            const qint64 leftNs = deadlineNs - m_clock.nsecsElapsed();
+            if (leftNs <= 0)
+                return;
+            const int fd = line.descriptor();
+            if (!waiting || fd < 0 || line.hungUp()) {
+                sleepNs(leftNs);
+                return;
+            }
+            const bool coming = *waiting > seen;
+            seen = *waiting;
+            if (coming && count - *waiting > 1) {
+                if (!sleepNs(qMin(leftNs, (count - *waiting) * kByteTimeNs)))
+                    return;
+                continue;
+            }
+            pollfd pfd{fd, POLLIN, 0};
+            const timespec timeout = timespecOf(leftNs);
+            const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+            if (ready < 0)
+                return;
+            // A hang-up is seen again at the top, and waits out the deadline there.
         }
     }
 

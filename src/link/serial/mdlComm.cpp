@@ -503,9 +503,12 @@ void WaitForCommInput(int maxMs)
     comm::serialBackend().waitForInput(std::span(lines).first(count), maxMs);
 }
 
-void PauseComm(int ms)
+void WaitForCommBytes(qint16 port, qint32 count, int maxMs)
 {
-    comm::serialBackend().pause(ms);
+    if (!validPort(port) || !isOpen(port))
+        return;
+    comm::SerialBackend &backend = comm::serialBackend();
+    backend.waitForBytes(*g_ports[port].line, count, backend.clockMs() + maxMs);
 }
 
 qint64 CommClockMs()

@@ -153,8 +153,9 @@ void ResetCommPorts();
 // Waits up to maxMs for input (or a hang-up) on any open port, and returns at once when some
 // arrives. Lets waits that poll the ports sleep instead of spinning.
 void WaitForCommInput(int maxMs);
-// Lets ms go by without looking at the ports: a reader that has part of what it waits for knows
-// when the rest can have come at the line's speed, and need not wake for every byte before then.
-void PauseComm(int ms);
+// Waits up to maxMs for the port to hold at least count bytes, and returns as soon as they are
+// there: a reader that knows the length of a reply is woken once for it, not for every byte.
+// Returns at once on a port that is not open.
+void WaitForCommBytes(qint16 port, qint32 count, int maxMs);
 // Milliseconds on the clock of the ports' waits, which only moves forward.
 qint64 CommClockMs();

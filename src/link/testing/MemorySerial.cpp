@@ -217,21 +217,24 @@ void MemorySerialBackend::waitForInput(std::span<SerialLine *const> lines, int m
         runIdle(static_cast<MemoryLine *>(line)->device());
 }
 
-void MemorySerialBackend::pause(int ms)
+void MemorySerialBackend::waitForBytes(SerialLine &line, qint64 count, qint64 deadlineMs)
 {
     ++m_calls;
     ++m_waits;
-    m_clockMs += qMax(ms, 1);
-    // What came during the pause ends the next wait at once, as unread input ends a poll().
-    const QList<std::shared_ptr<MemoryDevice>> devices = m_devices.values();
-    for (const std::shared_ptr<MemoryDevice> &device : devices) {
-        if (device->releaseDue(m_clockMs))
-            device->m_newInput = true;
-    }
-    for (const std::shared_ptr<MemoryDevice> &device : devices) {
-        if (device->m_open)
-            runIdle(*device);
-    }
+    MemoryDevice &device = static_cast<MemoryLine &>(line).device();
+    device.m_newInput = false;
+    device.releaseDue(m_clockMs);
+    const qint64 missing = count - static_cast<qint64>(device.m_input.size());
+    if (missing <= 0 && device.m_failure == 0)
+        return;
+    // The wait ends the moment the byte that completes the count comes, when it is on its way;
+    // otherwise at the deadline, with time moving on even when that has passed.
+    qint64 end = qMax(deadlineMs, m_clockMs + 1);
+    if (device.m_failure == 0 && missing > 0 && missing <= static_cast<qint64>(device.m_paced.size()))
+        end = qMin(end, device.m_paced[static_cast<size_t>(missing - 1)].arrivalMs);
+    m_clockMs = end;
+    device.releaseDue(m_clockMs);
+    runIdle(device);
 }
 
 } // namespace comm

@@ -61,6 +61,8 @@ public:
     // Everything the program has written, in order.
     const QByteArray &written() const { return m_written; }
     qsizetype waiting() const { return static_cast<qsizetype>(m_input.size()); }
+    // Bytes delivered on a slow line that have not come yet.
+    qsizetype onTheLine() const { return static_cast<qsizetype>(m_paced.size()); }
 
 private:
     friend class MemoryLine;
@@ -108,13 +110,13 @@ public:
     // the program went on that does not depend on real time.
     qint64 calls() const { return m_calls; }
     void advanceClock(qint64 ms) { m_clockMs += ms; }
-    // The waits and pauses the program made: how often it woke up to look at the ports.
+    // The waits the program made: how often it woke up to look at the ports.
     qint64 waits() const { return m_waits; }
 
     bool exists(const QString &path) override;
     std::unique_ptr<SerialLine> open(const QString &path, qint32 &error) override;
     void waitForInput(std::span<SerialLine *const> lines, int ms) override;
-    void pause(int ms) override;
+    void waitForBytes(SerialLine &line, qint64 count, qint64 deadlineMs) override;
     qint64 clockMs() override { return m_clockMs; }
     QList<SerialDeviceInfo> devices() override { return deviceList; }
     std::optional<AccessDenial> accessDenial(const QString &path) override;

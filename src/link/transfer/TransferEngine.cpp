@@ -12,24 +12,11 @@ using namespace transfer_steps;
 
 namespace {
 
-// How long an idle wait sleeps when no port has anything to deliver; input ends it at once.
-constexpr int kIdleWaitMs = 10;
 // How long the answer to a request may follow a model code that came in its place before the
 // request is taken as unheard; the device answers at once.
 constexpr int kLateAnswerMs = 300;
 // How many model codes in a row may come in place of the version before the reply counts as one.
 constexpr int kMostModelCodes = 3;
-// A byte's time on the line at 9600 baud, ten bits, in microseconds.
-constexpr int kByteTimeUs = 1042;
-// The longest pause a wait for bytes already on their way makes before it looks again, so that
-// the windows stay alive and a lost line is seen in time.
-constexpr int kLongestPauseMs = 40;
-
-// How long the rest of a reply needs on the line at the least.
-int lineTimeMs(qint32 bytes)
-{
-    return qMin(kLongestPauseMs, (bytes * kByteTimeUs + 999) / 1000);
-}
 
 } // namespace
 
@@ -268,9 +255,7 @@ bool TransferEngine::WaitReceive(qint32 n)
         }
         if (replyOverdue(start))
             return false;
-        // Once the reply has begun, the rest comes at the line's speed: waking for every byte
-        // of a block would cost a wake-up a millisecond for nothing.
-        idle(have > 0 ? lineTimeMs(n - have) : 0);
+        idle(n);
     }
 }
 
@@ -345,15 +330,21 @@ void TransferEngine::letUiRun()
     toolkit().processEvents();
 }
 
-void TransferEngine::idle(int pauseMs)
+void TransferEngine::idle(qint32 wanted)
 {
     // Waiting first and then running the events means that input which arrives during the wait
     // is taken in before the next check; the other order would sleep on input already taken.
+    // Without input the wait lasts until the line watch's next tick, no longer: the windows' events
+    // and the line watch keep their pace, and a device nobody switches on costs a few wake-ups a
+    // second rather than a hundred.
     if (!M_IsCanceled) {
-        if (pauseMs > 0)
-            PauseComm(pauseMs);
+        const qint64 now = CommClockMs();
+        const qint64 nextTick = m_timer.isActive() ? m_lastTickMs + kLineWatchMs : now + kLineWatchMs;
+        const int ms = static_cast<int>(qBound<qint64>(1, nextTick - now, qint64(kLineWatchMs)));
+        if (wanted > 0 && M_CommPort != 0)
+            WaitForCommBytes(M_CommPort, wanted, ms);
         else
-            WaitForCommInput(kIdleWaitMs);
+            WaitForCommInput(ms);
     }
     toolkit().processEvents();
     // The line watch keeps the ports' time: where the ports' clock runs apart from the timer's

@@ -150,9 +150,9 @@ private:
     void showBottom(const QString &text, LinkColour colour);
     void showProgress(int percent);
     void letUiRun();
-    // Waits for input up to a short while, or, with pauseMs, lets that long go by first; then
-    // lets the windows run.
-    void idle(int pauseMs = 0);
+    // Waits for input on the ports, or, with wanted, for the transfer port to hold that many
+    // bytes, at the longest until the line watch's next tick; then lets the windows run.
+    void idle(qint32 wanted = 0);
 
     TransferFrontEnd *m_frontEnd;
     QTimer m_timer;

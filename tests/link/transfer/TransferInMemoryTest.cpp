@@ -599,6 +599,69 @@ TEST_F(InMemoryTransfer, aReplyComingAtTheLinesSpeedIsTakenInWithAFewWakeUpsAndN
 
 namespace {
 
+struct ReplyTimingCase
+{
+    const char *name;
+    bool readMode;
+    QByteArray request; // the start of the requests whose replies are timed; "" for every one
+};
+
+void PrintTo(const ReplyTimingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReplyOnASlowLine : public InMemoryTransfer, public ::testing::WithParamInterface<ReplyTimingCase>
+{
+};
+
+} // namespace
+
+// A reply is complete when its last byte has come, and the transfer goes on from that moment: a
+// wait that sleeps on past it makes every block of a transfer slower than its line.
+TEST_P(ReplyOnASlowLine, isTakenInTheMomentItsLastByteComes)
+{
+    ASSERT_TRUE(device.model.setMemory(MemoryHolding(longSite())));
+    device.port.msPerByte = 1;
+    device.switchOnWhenOpened();
+    struct Exchange
+    {
+        QByteArray request;
+        qint64 sentMs;
+        qsizetype replyBytes;
+    };
+    QList<Exchange> exchanges;
+    auto answer = device.port.onWrite;
+    device.port.onWrite = [&](comm::MemoryDevice &port, const QByteArray &bytes) {
+        const qsizetype before = port.onTheLine();
+        answer(port, bytes);
+        exchanges.append({bytes, ports.clockMs(), port.onTheLine() - before});
+    };
+
+    ASSERT_EQ(transfer(GetParam().readMode), 0);
+    EXPECT_TRUE(kit.boxTexts().isEmpty()) << kit.boxTexts().join(u'\n').toStdString();
+    int timed = 0;
+    for (qsizetype i = 0; i + 1 < exchanges.size(); ++i) {
+        const Exchange &e = exchanges[i];
+        if (e.replyBytes == 0 || !e.request.startsWith(GetParam().request))
+            continue;
+        ++timed;
+        // The line was idle when the request went out: the reply's last byte came this much later,
+        // and the next request goes out then.
+        EXPECT_EQ(exchanges[i + 1].sentMs, e.sentMs + e.replyBytes * device.port.msPerByte)
+            << "reply to " << e.request.trimmed().toStdString() << " (" << e.replyBytes << " bytes)";
+    }
+    EXPECT_GT(timed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyOnASlowLine,
+                         ::testing::Values(ReplyTimingCase{"theVersion", true, QByteArrayLiteral("V\r")},
+                                           ReplyTimingCase{"theBlocksOfARead", true, QByteArrayLiteral("RO")},
+                                           ReplyTimingCase{"everyReplyOfAWrite", false, QByteArray()}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
 struct ModelCodeCase
 {
     const char *name;
