@@ -2,6 +2,8 @@
 #include "CodeTables.h"
 #include "DesktopLocale.h"
 #include "PortPreferences.h"
+#include "ProgramFolder.h"
+#include "ReferenceLists.h"
 #include "QtToolkit.h"
 #include "SessionEndWatcher.h"
 #include "Startup.h"
@@ -38,7 +40,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<frmCV7F> mainWindow;
     std::unique_ptr<frmDontShow> diagnostics;
     StartupSteps steps;
-    steps.loadCodeTables = [](QString *reason) { return LoadCodeTables(reason); };
+    steps.loadCodeTables = [](QString *reason) {
+        return CheckDefaultCfgSections(GetDefaultCfgPath(), reason) && LoadCodeTables(reason);
+    };
     steps.showMainWindow = [&] {
         mainWindow = std::make_unique<frmCV7F>();
         QObject::connect(mainWindow.get(), &frmCV7F::closed, &app, &QCoreApplication::quit,

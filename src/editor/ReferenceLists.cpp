@@ -1,6 +1,8 @@
 #include "ReferenceLists.h"
 
+#include "CharKinds.h"
 #include "Cls_Ini.h"
+#include "CodeTables.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 
@@ -165,4 +167,28 @@ void LoadProcedureStrings()
 qint16 FindAnswerIndex(const QString &text)
 {
     return FindAnswerIndexIn(G_AnswerList, text);
+}
+
+bool CheckDefaultCfgSections(const QString &cfgPath, QString *reason)
+{
+    Cls_Ini ini;
+    ini.SetPath(cfgPath);
+    ini.Read();
+    QStringList needed{kFreeMsgSection, kExtMsgSection};
+    for (const qint16 modelType : {model::AType, model::FType}) {
+        for (const QString &section : {refsection::answers(modelType), refsection::answerHelp(modelType),
+                                       refsection::procedures(modelType)}) {
+            if (!needed.contains(section))
+                needed << section;
+        }
+    }
+    needed << refsection::ngNumbers() << kCharKindSection;
+    for (const QString &section : std::as_const(needed)) {
+        if (!keyLinesOf(ini, section).isEmpty())
+            continue;
+        if (reason)
+            *reason = QStringLiteral("%1 に [%2] の項目がありません。").arg(cfgPath, section);
+        return false;
+    }
+    return true;
 }

@@ -40,6 +40,13 @@ AnswerLists ReadAnswerLists(const QString &cfgPath, qint16 modelType);
 CStringList ReadNgNumbers(const QString &cfgPath);
 QString ReadTadaProc(const QString &cfgPath, qint16 modelType);
 
+// Whether DEFAULT.CFG at the path holds every section the program needs, each with at least one
+// key: the code tables, the answering services and their descriptions and procedure strings of
+// both variants, the numbers that may not be registered and the character kinds. A file without
+// them (truncated, or replaced by another file) would program devices with empty messages and
+// let any number through. False with the reason, naming the file and the first section missing.
+bool CheckDefaultCfgSections(const QString &cfgPath, QString *reason);
+
 // Index of the first entry, from entry 1 on, whose procedure string equals the text exactly
 // (case and character width included); 0 when none does.
 qint16 FindAnswerIndexIn(const CStringList &answers, const QString &text);

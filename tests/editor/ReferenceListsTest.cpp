@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Readable failure messages.
 static void PrintTo(const QString &text, std::ostream *os)
 {
@@ -65,6 +67,53 @@ protected:
 
     TestFolder folder;
 };
+
+// The installed DEFAULT.CFG with one section taken out (or left without keys): the program must
+// not start on it, and the reason names the file and the section.
+class DefaultCfgSections : public ::testing::TestWithParam<const char16_t *>
+{
+};
+
+TEST_P(DefaultCfgSections, aMissingOrEmptySectionIsNamed)
+{
+    TestFolder folder;
+    folder.installDataFiles();
+    const QString path = folder.filePath(QStringLiteral("DEFAULT.CFG"));
+    QString reason;
+    ASSERT_TRUE(CheckDefaultCfgSections(path, &reason)) << reason.toStdString();
+
+    const QString section = QString::fromUtf16(GetParam());
+    const std::optional<QStringList> lines = textfile::readLines(path);
+    ASSERT_TRUE(lines.has_value());
+    for (const bool keepHeader : {false, true}) {
+        QStringList cut;
+        bool inside = false;
+        for (const QString &line : *lines) {
+            if (line.startsWith(QLatin1Char('[')))
+                inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+            if (!inside || (keepHeader && line.startsWith(QLatin1Char('['))))
+                cut << line;
+        }
+        ASSERT_LT(cut.size(), lines->size()) << "the section is in the installed file";
+        ASSERT_TRUE(textfile::writeLines(path, cut));
+        EXPECT_FALSE(CheckDefaultCfgSections(path, &reason));
+        EXPECT_EQ(reason, QStringLiteral("%1 に [%2] の項目がありません。").arg(path, section)) << keepHeader;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, DefaultCfgSections,
+                         ::testing::Values(u"フリーメッセージコード", u"拡張フリーメッセージコード", u"留守番情報Ａ",
+                                           u"留守番情報Ｄ", u"留守番説明Ａ", u"留守番説明Ｆ", u"登録不可番号",
+                                           u"文字数制限", u"手順文字列Ａ", u"手順文字列Ｆ"));
+
+TEST(DefaultCfgSectionsOther, anotherFileInItsPlaceNamesTheFirstSection)
+{
+    TestFolder folder;
+    folder.writeBytes(QStringLiteral("DEFAULT.CFG"), "port,file\r\nCOM1,tokyo.ini\r\n");
+    QString reason;
+    EXPECT_FALSE(CheckDefaultCfgSections(folder.filePath(QStringLiteral("DEFAULT.CFG")), &reason));
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("[フリーメッセージコード] の項目がありません。"))) << reason.toStdString();
+}
 
 } // namespace
 

@@ -333,6 +333,24 @@ QString sampleImage(const TestFolder &folder)
     return folder.filePath(QStringLiteral("site.bin"));
 }
 
+// A DEFAULT.CFG replaced by another file would program devices with empty messages: the tool
+// refuses to start on it, naming the file and the first section missing, and sends nothing.
+TEST_F(CliFiles, aReplacedDefaultCfgIsAStartUpErrorNamingTheMissingSection)
+{
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+    folder.writeBytes(QStringLiteral("DEFAULT.CFG"), "port,file\r\nCOM1,tokyo.ini\r\n");
+    for (const QStringList &args : {QStringList{QStringLiteral("validate"), path},
+                                    QStringList{QStringLiteral("send"), path, QStringLiteral("--port"), QStringLiteral("3")}}) {
+        const ToolResult result = RunTool(folder, args);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 1) << args.first().toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("コード変換用ファイルが正しくありません。")));
+        EXPECT_TRUE(result.err.contains(folder.filePath(QStringLiteral("DEFAULT.CFG")) +
+                                        QStringLiteral(" に [フリーメッセージコード] の項目がありません。")))
+            << result.err.toStdString();
+    }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(

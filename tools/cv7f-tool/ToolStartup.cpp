@@ -3,6 +3,7 @@
 #include "CodeTables.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "ReferenceLists.h"
 #include "Startup.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -33,7 +34,7 @@ bool StartTool()
         return false;
     }
     QString reason;
-    if (!LoadCodeTables(&reason)) {
+    if (!CheckDefaultCfgSections(GetDefaultCfgPath(), &reason) || !LoadCodeTables(&reason)) {
         const QString text = QStringLiteral("コード変換用ファイルが正しくありません。");
         failStart(text + reason, text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
         return false;
