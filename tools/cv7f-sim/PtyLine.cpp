@@ -1,5 +1,6 @@
 #include "PtyLine.h"
 
+#include <sys/timerfd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,9 +39,15 @@ PtyLine::PtyLine(QString linkPath, bool paced, QObject *parent)
     : QObject(parent), m_link(std::move(linkPath)), m_paced(paced)
 {
     m_clock.start();
-    m_paceTimer.setSingleShot(true);
-    m_paceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paceTimer, &QTimer::timeout, this, &PtyLine::pump);
+    m_paceFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_paceFd >= 0) {
+        m_paceNotifier = new QSocketNotifier(m_paceFd, QSocketNotifier::Read, this);
+        connect(m_paceNotifier, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(m_paceFd, &expirations, sizeof expirations) > 0)
+                pump();
+        });
+    }
     m_peerPoll.setInterval(20);
     connect(&m_peerPoll, &QTimer::timeout, this, [this] { refreshPeer(false); });
 }
@@ -47,6 +55,25 @@ PtyLine::PtyLine(QString linkPath, bool paced, QObject *parent)
 PtyLine::~PtyLine()
 {
     close();
+    delete m_paceNotifier;
+    if (m_paceFd >= 0)
+        ::close(m_paceFd);
+}
+
+void PtyLine::startPace(qint64 ns)
+{
+    // A zero time would disarm the timer: the byte that is due now goes at the next turn.
+    const qint64 at = std::max<qint64>(ns, 1);
+    const itimerspec when{{0, 0}, {static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)}};
+    if (m_paceFd >= 0)
+        ::timerfd_settime(m_paceFd, 0, &when, nullptr);
+}
+
+void PtyLine::stopPace()
+{
+    const itimerspec never{};
+    if (m_paceFd >= 0)
+        ::timerfd_settime(m_paceFd, 0, &never, nullptr);
 }
 
 QString PtyLine::open()
@@ -117,7 +144,7 @@ void PtyLine::close()
 {
     if (!isUp())
         return;
-    m_paceTimer.stop();
+    stopPace();
     m_peerPoll.stop();
     m_pacer.clear();
     m_unwritten.clear();
@@ -207,7 +234,7 @@ void PtyLine::setPeerOpen(bool open)
         emit peerOpened();
     } else {
         m_writeNotifier->setEnabled(false);
-        m_paceTimer.stop();
+        stopPace();
         m_pacer.clear();
         m_unwritten.clear();
         emit peerClosed();
@@ -291,7 +318,7 @@ void PtyLine::pump()
     }
     if (const auto next = m_pacer.nextDueNs()) {
         const qint64 waitNs = std::max<qint64>(0, *next - now);
-        m_paceTimer.start(int((waitNs + 999'999) / 1'000'000));
+        startPace(waitNs);
     }
 }
 

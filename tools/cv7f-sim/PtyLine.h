@@ -68,7 +68,12 @@ private:
     QSocketNotifier *m_inotifyNotifier = nullptr;
     // Only used when inotify cannot watch the slave: then opens are found by polling.
     QTimer m_peerPoll;
-    QTimer m_paceTimer;
+    // The pacing's wake-up to the nanosecond (a timerfd): a timer of whole milliseconds would
+    // hold every short reply back by up to a millisecond, a third of its time on the line.
+    void startPace(qint64 ns);
+    void stopPace();
+    int m_paceFd = -1;
+    QSocketNotifier *m_paceNotifier = nullptr;
     QElapsedTimer m_clock;
     BytePacer m_pacer;
     QByteArray m_unwritten;
