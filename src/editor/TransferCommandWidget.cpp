@@ -55,7 +55,7 @@ bool ValidateSettings(QWidget *mainWindow)
     if (!result.hasErrors())
         return false;
     placeCursor(mainWindow, result);
-    MsgBox(ValidationReportText(result.lines), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+    MsgBox(ValidationReportText(result.lines, result.notes), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
     return true;
 }
 

@@ -46,6 +46,41 @@ template <typename Add> void checkTexts(const DeviceSettings &s, const CodeTable
 
 } // namespace
 
+QStringList DeviceTextNotes(const DeviceSettings &s, const CodeTables &tables)
+{
+    QStringList notes;
+    for (int slot = 0; slot <= 12; ++slot) {
+        const QString &text = slot == 0 ? s.strSikibetu : s.strMessage(slot);
+        const QString dropped = CharactersNotWritten(s, text, tables);
+        if (!dropped.isEmpty())
+            notes << QStringLiteral("注意：%1 の「%2」は本体に書き込まれません。").arg(MessageSlotName(slot), dropped);
+    }
+    int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
+    if (!s.strSikibetu.isEmpty())
+        ++prefix;
+    for (int m = 1; m <= 12; ++m) {
+        if (prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars) > s.intMaxNarrowChars)
+            notes << QStringLiteral("注意：%1 は文字数が設定数（%2）を超えています。")
+                         .arg(MessageSlotName(m))
+                         .arg(s.intMaxNarrowChars);
+    }
+    return notes;
+}
+
+QString CharactersNotWritten(const DeviceSettings &s, const QString &text, const CodeTables &tables)
+{
+    QString dropped;
+    const QList<uint> points = text.toUcs4();
+    for (const uint point : points) {
+        const char32_t c = point;
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!dropped.contains(one) &&
+            !CanEncodeMessage(one, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables))
+            dropped += one;
+    }
+    return dropped;
+}
+
 QString MessageSlotName(int slot)
 {
     static const char16_t *const names[13] = {
@@ -116,6 +151,8 @@ ValidationResult ValidateSettings(const DeviceSettings &s, const QStringList &ng
     }
     if (textDestination)
         checkTexts(s, tables, add);
+    else
+        result.notes = DeviceTextNotes(s, tables);
 
     // Typed numbers the spinners would never have given.
     for (int i = 1; i <= 4; ++i) {
@@ -143,11 +180,16 @@ ValidationResult ValidateSettings(const DeviceSettings &s, const QStringList &ng
 
 
 
-QString ValidationReportText(const QStringList &lines)
+QString ValidationReportText(const QStringList &lines, const QStringList &notes)
 {
     QString text = QStringLiteral("以下の内容に誤りがあります") + kCrLf + kCrLf;
     for (const QString &line : lines)
         text += line + kCrLf;
+    if (!notes.isEmpty()) {
+        text += kCrLf;
+        for (const QString &note : notes)
+            text += note + kCrLf;
+    }
     text += kCrLf + QStringLiteral("[OK]ボタンを選択して、設定内容を修正して下さい。");
     return text;
 }

@@ -22,6 +22,9 @@ struct ValidationResult
     QStringList lines; // one line per problem, in the order found
     FocusTarget focus = FocusTarget::None;
     int focusDestination = 0; // 1..6 (the input 1..4 for a judge time) when focus is not None
+    // What the device will not hold as the record shows it, in a record without a text
+    // destination (where the texts are no problem): they stop nothing, but are said.
+    QStringList notes;
 
     bool hasErrors() const { return !lines.isEmpty(); }
 };
@@ -55,8 +58,16 @@ int CountChars(const QString &text);
 ValidationResult ValidateSettings(const DeviceSettings &record, const QStringList &ngNumbers,
                                   const CodeTables &tables = G_CodeTables);
 
+// The texts of a record without a text destination that the device will not hold as shown: per
+// slot (the identification code and the twelve messages), the characters the character kind
+// cannot write (the image leaves them out), and the messages longer than the kind allows.
+// "注意：入力４ OFF の「①」は本体に書き込まれません。"
+QStringList DeviceTextNotes(const DeviceSettings &record, const CodeTables &tables = G_CodeTables);
+// The characters of text that the record's character kind cannot write, each once, in order.
+QString CharactersNotWritten(const DeviceSettings &record, const QString &text, const CodeTables &tables = G_CodeTables);
+
 // The text of the error box: the heading, one line per problem and the closing instruction,
-// lines broken by CR LF.
-QString ValidationReportText(const QStringList &lines);
+// lines broken by CR LF; notes (see ValidationResult) after the problems.
+QString ValidationReportText(const QStringList &lines, const QStringList &notes = {});
 
 inline const QString kValidationTitle = QStringLiteral("設定エラー");

@@ -175,4 +175,71 @@ INSTANTIATE_TEST_SUITE_P(
                                   {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// B lacks keys, the variant among them: it takes A's variant and A's defaults for what it lacks,
+// as the window does with A on screen, whatever the command was run with or read before.
+TEST(DiffVariants, aFileWithoutItsVariantIsReadAsTheVariantOfTheFileItIsComparedWith)
+{
+    TestFolder folder;
+    PrepareProgramFolder(folder);
+    DeviceSettings a = SendableSettings(model::AType);
+    const QString pathA = WriteSettings(folder, QStringLiteral("a.INI"), a);
+    folder.writeBytes(QStringLiteral("b.INI"),
+                      textfile::encodeLines({QStringLiteral("[設定]"), QStringLiteral("呼出タイマー=45")}));
+    const QString pathB = folder.filePath(QStringLiteral("b.INI"));
+
+    const ToolResult aFirst = RunTool(folder, {QStringLiteral("diff"), pathA, pathB});
+    ASSERT_TRUE(aFirst.finished);
+    EXPECT_EQ(aFirst.status, 1) << aFirst.err.toStdString();
+    ASSERT_FALSE(aFirst.outLines().isEmpty());
+    EXPECT_FALSE(aFirst.err.contains(QStringLiteral("機種が違う"))) << aFirst.err.toStdString();
+    EXPECT_TRUE(aFirst.outLines().contains(QStringLiteral("呼出タイマー: %1 → 45").arg(a.intCallTimer)))
+        << aFirst.out.toStdString();
+
+    // The other way round B is read first, as the program starts: an F-type record, which an
+    // A-type file cannot be compared with.
+    const ToolResult bFirst = RunTool(folder, {QStringLiteral("diff"), pathB, pathA});
+    ASSERT_TRUE(bFirst.finished);
+    EXPECT_EQ(bFirst.status, 2);
+    EXPECT_TRUE(bFirst.err.contains(QStringLiteral("機種が違うため比べられません"))) << bFirst.err.toStdString();
+}
+
+// Values from a file never drive the terminal: control characters come out written as \xNN.
+TEST(DiffOutput, controlCharactersFromAFileAreShownEscaped)
+{
+    TestFolder folder;
+    PrepareProgramFolder(folder);
+    const QString pathA = WriteSettings(folder, QStringLiteral("a.INI"), SendableSettings(model::FType));
+    folder.writeBytes(QStringLiteral("b.INI"), textfile::encodeLines({QStringLiteral("[設定]"),
+                                                                      QStringLiteral("呼出タイマー=\x1b]2;owned\x07\x01")}));
+    const ToolResult result = RunTool(folder, {QStringLiteral("diff"), pathA, folder.filePath(QStringLiteral("b.INI"))});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(result.err.contains(QChar(0x1b)));
+    EXPECT_FALSE(result.err.contains(QChar(0x07)));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("\\x1b]2;owned\\x07\\x01"))) << result.err.toStdString();
+}
+
+// A record without a text destination keeps its texts unchecked; what the device will not hold
+// of them is said, and "the same" does not hide it.
+TEST(DiffNotes, textTheDeviceWillNotHoldIsSaidForEachFile)
+{
+    TestFolder folder;
+    PrepareProgramFolder(folder);
+    DeviceSettings a = SendableSettings(model::FType);
+    for (int i = 1; i <= 6; ++i) {
+        if (a.intTelType(i) == teltype::ToneModem)
+            a.intTelType(i) = teltype::Voice;
+    }
+    a.strMessage(8) = QStringLiteral("①号機異常");
+    const QString pathA = WriteSettings(folder, QStringLiteral("a.INI"), a);
+    const QString pathB = WriteSettings(folder, QStringLiteral("b.INI"), a);
+    const ToolResult result = RunTool(folder, {QStringLiteral("diff"), pathA, pathB});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.isEmpty());
+    for (const QString &path : {pathA, pathB})
+        EXPECT_TRUE(result.err.contains(path + QStringLiteral(": 注意：入力４ OFF の「①」は本体に書き込まれません。")))
+            << result.err.toStdString();
+}
+
 } // namespace

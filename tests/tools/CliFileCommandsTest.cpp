@@ -1,6 +1,7 @@
 // cv7f-tool's commands on files — the image, the dump, the checks and the way back from an image —
 // run as a process and compared with what the main window and the wizard make of the same file.
 #include "CliTestSupport.h"
+#include "Validation.h"
 
 #include "CodeTables.h"
 #include "EepromImage.h"
@@ -174,6 +175,7 @@ struct ValidateCase
     const char *name;
     std::function<void(DeviceSettings &)> change;
     QStringList lines;
+    QStringList notes = {}; // after the problems; they change nothing of the status
 };
 
 void PrintTo(const ValidateCase &c, std::ostream *os)
@@ -193,7 +195,7 @@ TEST_P(ValidateFile, printsEveryProblemAndFailsOnlyWhenThereIsOne)
 
     const ToolResult result = RunTool(folder, {QStringLiteral("validate"), path});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.outLines(), GetParam().lines);
+    EXPECT_EQ(result.outLines(), GetParam().lines + GetParam().notes);
     EXPECT_EQ(result.status, GetParam().lines.isEmpty() ? 0 : 1);
     EXPECT_EQ(result.err.contains(QStringLiteral("設定エラー")), !GetParam().lines.isEmpty());
 }
@@ -226,6 +228,26 @@ INSTANTIATE_TEST_SUITE_P(
                                        s.strMessage(8) = QString(47, QChar(u'ｱ'));
                                    },
                                    {QStringLiteral("入力４ OFF：文字数が設定数を超えています。")}},
+                      // Without a text destination the texts are no problem, but what the device
+                      // will not hold of them is noted after the problems, and stops nothing.
+                      ValidateCase{"voiceOnlyNotesWhatTheDeviceWillNotHold",
+                                   [](DeviceSettings &s) {
+                                       s.intTelType(2) = teltype::Voice;
+                                       s.strCenter(2).clear();
+                                       s.strMessage(8) = QStringLiteral("①号機異常");
+                                       s.strMessage(12) = QStringLiteral("髙﨑");
+                                       s.strMessage(3) = QString(40, QChar(0x8B66));
+                                   },
+                                   {},
+                                   {QStringLiteral("注意：入力４ OFF の「①」は本体に書き込まれません。"),
+                                    QStringLiteral("注意：定期通報 の「髙﨑」は本体に書き込まれません。"),
+                                    QStringLiteral("注意：入力２ ON は文字数が設定数（50）を超えています。")}},
+                      // With a text destination the same texts are problems, as they always were.
+                      ValidateCase{"textDestinationRefusesWhatTheDeviceWillNotHold",
+                                   [](DeviceSettings &s) {
+                                       s.strMessage(8) = QStringLiteral("①号機異常");
+                                   },
+                                   {QStringLiteral("入力４ OFF：使用できない文字があります。")}},
                       // Without a text destination the texts are not checked, but they still go
                       // into the device: twelve long messages do not fit its memory.
                       ValidateCase{"tooLargeForTheDevice",
@@ -236,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
                                            s.strMessage(i) = QString(451, QChar(0x8B66));
                                    },
                                    {QStringLiteral("設定データ（13728 バイト）が本体のメモリ（4096 バイト）に収まりません。"
-                                                   "メッセージか識別コードを短くしてください。")}}),
+                                                   "メッセージか識別コードを短くしてください。")},
+                                   [] {
+                                       QStringList notes;
+                                       for (int i = 1; i <= 12; ++i)
+                                           notes << QStringLiteral("注意：%1 は文字数が設定数（50）を超えています。")
+                                                        .arg(MessageSlotName(i));
+                                       return notes;
+                                   }()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CliFiles, usageErrors_endWithStatusThreeAndDoNothing)

@@ -190,6 +190,35 @@ TEST_F(CliTransfer, theSettingsFileKeptBeforeASendIsTheFileReceiveSavesForTheSam
     EXPECT_EQ(kept.readAll(), folder.readBytes(QStringLiteral("received.INI")));
 }
 
+// A file whose texts the device does not hold as written: a device written with it is "the
+// same", as it holds what such a write leaves, and the verdict says what the file holds beyond it.
+TEST_F(CliTransfer, verify_ofAFileWithTextTheDeviceDropsIsTheSameAndSaysWhatWasDropped)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    DeviceSettings site = SendableSettings(model::FType);
+    for (int i = 1; i <= 6; ++i) {
+        if (site.intTelType(i) == teltype::ToneModem) {
+            site.intTelType(i) = teltype::Voice;
+            site.strCenter(i).clear();
+        }
+    }
+    site.strMessage(8) = QStringLiteral("①号機異常");
+    site.strMessage(12) = QStringLiteral("髙﨑");
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), site);
+    const ToolResult validate = RunTool(folder, {QStringLiteral("validate"), path});
+    EXPECT_EQ(validate.status, 0) << validate.err.toStdString();
+    ASSERT_EQ(RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText}).status, 0);
+
+    const ToolResult same = RunTool(folder, {QStringLiteral("verify"), path, QStringLiteral("--port"), kPortText});
+    EXPECT_EQ(same.status, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.isEmpty()) << same.out.toStdString();
+    EXPECT_TRUE(same.err.contains(path + QStringLiteral(": 注意：入力４ OFF の「①」は本体に書き込まれません。")))
+        << same.err.toStdString();
+    EXPECT_TRUE(same.err.contains(path + QStringLiteral(": 注意：定期通報 の「髙﨑」は本体に書き込まれません。")));
+}
+
 TEST_F(CliTransfer, verify_isQuietOnAnEqualDeviceAndListsEachDifferingKey)
 {
     SimProcess sim({QStringLiteral("--auto-on")});

@@ -205,6 +205,8 @@ int BatchCommand::execute(const QStringList &args)
             runner.skip(index, check.refusal);
             continue;
         }
+        for (const QString &note : check.notes)
+            console::err(entry.portText + QStringLiteral(": ") + note);
         if (!check.problems.isEmpty()) {
             console::err(entry.portText + QStringLiteral(": ") +
                          console::withLf(ValidationReportText(check.problems)));

@@ -58,6 +58,10 @@ MsgResult CliToolkit::messageBox(const QString &text, const QString &title, MsgB
         m_remediesSaid << line;
         return false;
     });
+    // A box's lines are its own; anything else in them that would drive the terminal (a value
+    // quoted from a file) is written out.
+    for (QString &line : lines)
+        line = console::escaped(line);
     const QString shown = lines.join(QLatin1Char('\n'));
     console::err(title.isEmpty() ? shown : title + QStringLiteral(": ") + shown);
     // Nobody is there to answer: a question takes its safe answer, as the console toolkit's.

@@ -25,6 +25,9 @@ void endProgress();
 
 // CR LF and lone CRs become LF.
 QString withLf(const QString &text);
+// Control characters taken from a file (ESC, NUL, BEL, CR, LF, ...) written out as \x1b and so
+// on, so that a value can neither drive the terminal nor break its line.
+QString escaped(const QString &text);
 
 // While one lives, out() and err() write into it instead of the streams: the commands run inside
 // a test's process.

@@ -8,13 +8,14 @@
 #include "RecordAsShown.h"
 #include "SettingsComparison.h"
 #include "TextFile.h"
+#include "Validation.h"
 #include "Toolkit.h"
 
 namespace {
 
 // Opens a settings file as the window opens it, saying why it cannot: the settings reader gives
 // no reason for a path that is missing or a folder, so the command finds it.
-std::optional<DeviceSettings> openSide(const QString &path)
+std::optional<DeviceSettings> openSide(const QString &path, qint16 modelForMissingKeys)
 {
     if (!FileExists(path)) {
         FileError error;
@@ -24,7 +25,7 @@ std::optional<DeviceSettings> openSide(const QString &path)
                QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
         return std::nullopt;
     }
-    return OpenSettingsAsShown(path);
+    return OpenSettingsAsShownWith(path, modelForMissingKeys);
 }
 
 } // namespace
@@ -48,12 +49,13 @@ int DiffCommand::execute(const QStringList &args)
     const QString pathA = parser.positionalArguments().at(0);
     const QString pathB = parser.positionalArguments().at(1);
 
-    // B is read as the window reads a file while A is on screen: keys it lacks take A's variant's
-    // defaults.
-    const std::optional<DeviceSettings> a = openSide(pathA);
+    // A is read as the program reads a file at its start (keys it lacks take the F type's
+    // defaults), B as the window reads a file while A is on screen: keys it lacks take A's
+    // variant's defaults.
+    const std::optional<DeviceSettings> a = openSide(pathA, model::FType);
     if (!a)
         return kTrouble;
-    const std::optional<DeviceSettings> b = openSide(pathB);
+    const std::optional<DeviceSettings> b = openSide(pathB, a->intModelType);
     if (!b)
         return kTrouble;
     if (a->intModelType != b->intModelType) {
@@ -66,6 +68,12 @@ int DiffCommand::execute(const QStringList &args)
 
     const QList<SettingsDifference> differences = CompareSettingsFiles(*a, *b);
     for (const SettingsDifference &d : differences)
-        console::out(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue);
+        console::out(console::escaped(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue));
+    // Judged as written devices would hold the files; what neither would hold is said, so that
+    // "the same" does not hide it.
+    for (const auto &[path, record] : {std::pair{pathA, *a}, std::pair{pathB, *b}}) {
+        for (const QString &note : DeviceTextNotes(record))
+            console::err(console::escaped(path + QStringLiteral(": ") + note));
+    }
     return differences.isEmpty() ? kSame : kDifferent;
 }

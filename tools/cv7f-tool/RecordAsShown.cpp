@@ -9,8 +9,16 @@
 
 std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
 {
+    std::optional<DeviceSettings> record = OpenSettingsAsShownWith(path, G_ModelType);
+    if (record)
+        G_ModelType = record->intModelType;
+    return record;
+}
+
+std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint16 modelForMissingKeys)
+{
     DeviceSettings record;
-    if (settingsfile::read(path, G_ModelType, record) != 0) {
+    if (settingsfile::read(path, modelForMissingKeys, record) != 0) {
         // The window's words, and under them why: a value that cannot be read, or no file at all.
         QString text = path + QStringLiteral("は開けませんでした");
         if (const QString problem = settingsfile::lastReadProblem(); !problem.isEmpty())
@@ -18,7 +26,6 @@ std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
         MsgBox(text, QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
         return std::nullopt;
     }
-    G_ModelType = record.intModelType;
     return RecordAsShown(record);
 }
 

@@ -13,6 +13,9 @@
 // current variant, the file's variant becomes G_ModelType, and the record is normalised as
 // shown. On failure the window's message has been shown (standard error) and nothing is returned.
 std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path);
+// The same with the variant whose defaults the keys missing from the file take given, and no
+// process-wide variant read or set: for commands that open several files.
+std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint16 modelForMissingKeys);
 
 // Opens the settings file a transfer command works with, as OpenSettingsAsShown does, but refuses
 // a file that holds no settings at all (empty, or without a single key of the section [設定], as

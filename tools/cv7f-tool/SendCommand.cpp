@@ -57,7 +57,7 @@ int SendCommand::execute(const QStringList &args)
     // As the transfer command: the report is shown in any case; IgnoreErrors lets the transfer go on.
     const ValidationResult checked = CheckBeforeTransfer(G_Settings);
     if (checked.hasErrors()) {
-        MsgBox(ValidationReportText(checked.lines), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+        MsgBox(ValidationReportText(checked.lines, checked.notes), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         if (!parser.isSet(kIgnoreErrors) && !GetIgnoreErrors())
             return exitstatus::Failed;
     }

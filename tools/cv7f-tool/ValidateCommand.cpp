@@ -28,10 +28,13 @@ int ValidateCommand::execute(const QStringList &args)
     if (!record)
         return exitstatus::Failed;
     const ValidationResult result = CheckBeforeTransfer(*record);
-    if (!result.hasErrors())
-        return exitstatus::Done;
-    console::err(kValidationTitle + QStringLiteral(": 以下の内容に誤りがあります"));
-    for (const QString &line : result.lines)
-        console::out(line);
-    return exitstatus::Failed;
+    if (result.hasErrors()) {
+        console::err(kValidationTitle + QStringLiteral(": 以下の内容に誤りがあります"));
+        for (const QString &line : result.lines)
+            console::out(line);
+    }
+    // What the device will not hold stops nothing, but is said after the problems.
+    for (const QString &note : result.notes)
+        console::out(note);
+    return result.hasErrors() ? exitstatus::Failed : exitstatus::Done;
 }

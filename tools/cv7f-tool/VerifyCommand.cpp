@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "RecordAsShown.h"
 #include "SettingsComparison.h"
+#include "Validation.h"
 
 QString VerifyCommand::description() const
 {
@@ -61,7 +62,11 @@ int VerifyCommand::execute(const QStringList &args)
 
     const QList<SettingsDifference> differences = CompareWithDevice(*file, RecordAsShown(G_Settings));
     for (const SettingsDifference &d : differences)
-        console::out(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue);
+        console::out(console::escaped(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue));
+    // The file is judged as a device written with it would hold it; what it would not hold is
+    // said, so that "the same" does not hide it.
+    for (const QString &note : DeviceTextNotes(*file))
+        console::err(console::escaped(parser.positionalArguments().at(0) + QStringLiteral(": ") + note));
     if (differences.isEmpty()) {
         console::err(QStringLiteral("本体の設定は設定ファイルと同じです。"));
         return exitstatus::Done;

@@ -67,7 +67,9 @@ TransferFileCheck CheckFileForTransfer(const QString &path, qint16 currentModel)
         return check;
     }
     NormalizeRecordAsShown(record, CharKindTable::loadDefault());
-    check.problems = ProblemsBeforeTransfer(record);
+    const ValidationResult checked = ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts());
+    check.problems = checked.lines;
+    check.notes = checked.notes;
     check.record = record;
     return check;
 }

@@ -19,6 +19,8 @@ struct TransferFileCheck
     QString refusal;
     // The problems the checks found, one line each, as the error box lists them.
     QStringList problems;
+    // What the device will not hold as the file shows it (see DeviceTextNotes): no problems.
+    QStringList notes;
 
     // True when the file can be written into a device: it opened, and the checks found nothing
     // or the errors are to be ignored.

@@ -415,13 +415,18 @@ void frmBatchSend::checkRow(int row)
     r.problem = TransferFileCheckSummary(check);
     r.problems = check.refusal.isEmpty() ? check.problems.join(QLatin1Char('\n')) : check.refusal;
     r.refused = !check.record.has_value();
+    r.notes = check.notes;
     r.variant = check.record ? model::typeName(check.record->intModelType) : QString();
 }
 
 void frmBatchSend::showCheck(int row)
 {
     const Row &r = m_rows[static_cast<size_t>(row)];
-    if (r.problem.isEmpty())
+    if (r.problem.isEmpty() && !r.notes.isEmpty())
+        // Written all the same, but the technician must see what the device will not hold.
+        setCell(row, ColState, QStringLiteral("書き込めます（%1）　").arg(r.variant) + r.notes.first(),
+                r.notes.join(QLatin1Char('\n')), true);
+    else if (r.problem.isEmpty())
         setCell(row, ColState, QStringLiteral("書き込めます（%1）").arg(r.variant));
     else if (!r.refused && GetIgnoreErrors())
         setCell(row, ColState, QStringLiteral("誤りがありますが書き込みます：") + r.problem, r.problems,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -121,6 +122,7 @@ private:
         QString variant;
         QString problem;      // why the file fails its checks, "" when it passes
         QString problems;     // every problem, one per line, for the hint
+        QStringList notes;    // what the device will not hold of the file
         bool refused = false; // cannot be sent at all, IgnoreErrors or not
         int runnerIndex = -1;
     };
