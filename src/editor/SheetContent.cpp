@@ -5,6 +5,7 @@
 #include "OptionTexts.h"
 #include "OptionsRules.h"
 #include "ReferenceLists.h"
+#include "Validation.h"
 
 #include <QFileInfo>
 
@@ -20,6 +21,24 @@ QString yesNo(bool value)
 QString typedText(const QString &text)
 {
     return text.isEmpty() ? FieldValueText(QString()) : text;
+}
+
+// A text as the device will hold it: the characters its character kind cannot write are left
+// out of the image, so they are left out here too, and named after it.
+QString deviceText(const DeviceSettings &record, const QString &text, const CodeTables *tables)
+{
+    const QString dropped = tables ? CharactersNotWritten(record, text, *tables) : QString();
+    if (dropped.isEmpty())
+        return typedText(text);
+    QString held;
+    const QList<uint> points = text.toUcs4();
+    for (const uint point : points) {
+        const char32_t c = point;
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!dropped.contains(one))
+            held += one;
+    }
+    return typedText(held) + QStringLiteral("（本体に書き込まれない文字：") + dropped + QStringLiteral("）");
 }
 
 // The part of a destination's label after "通報先n：", which names the column.
@@ -135,10 +154,10 @@ SettingsSheetContent MakeSettingsSheet(const DeviceSettings &record, const Sheet
         sheet.optionGroups << receiveGroup(record);
 
     sheet.messages.title = QStringLiteral("識別コードとメッセージ");
-    sheet.messages.rows << SheetRow{FieldLabel(QStringLiteral("識別コード")), typedText(record.strSikibetu)};
+    sheet.messages.rows << SheetRow{FieldLabel(QStringLiteral("識別コード")), deviceText(record, record.strSikibetu, source.tables)};
     for (int i = 1; i <= 12; ++i)
         sheet.messages.rows << SheetRow{FieldLabel(numbered(u"接点メッセージ", i)),
-                                        typedText(record.strMessage(i))};
+                                        deviceText(record, record.strMessage(i), source.tables)};
 
     sheet.confirmation.title = QStringLiteral("設置の記録");
     sheet.confirmation.rows << SheetRow{QStringLiteral("設置者"), QString()}

@@ -38,6 +38,8 @@ struct SheetDestination
 };
 
 // What the sheet is printed from besides the record.
+struct CodeTables;
+
 struct SheetSource
 {
     QString filePath;            // the record's settings file; "" when it has none
@@ -45,6 +47,9 @@ struct SheetSource
     bool unsavedChanges = false; // the record differs from what the file holds
     QDateTime printed;           // when the sheet is made
     CStringList answers;         // the answering services of the record's variant (AnswerLists::answers)
+    // The code tables the device's texts are judged by: a character they cannot write is left out
+    // of the texts and named. nullptr shows the texts as typed.
+    const CodeTables *tables = nullptr;
 };
 
 struct SettingsSheetContent

@@ -3,6 +3,7 @@
 #include "frmCV7F.h"
 
 #include "DeviceBackup.h"
+#include "CodeTables.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "ReferenceLists.h"
@@ -26,6 +27,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 SettingsSheetContent currentSheet()
 {
     SheetSource source;
+    source.tables = &G_CodeTables;
     source.filePath = G_SettingsPath;
     if (!G_SettingsPath.isEmpty() && FileExists(G_SettingsPath))
         source.fileTime = QFileInfo(G_SettingsPath).lastModified();

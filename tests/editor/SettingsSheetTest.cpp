@@ -258,6 +258,36 @@ TEST_F(SettingsSheetTest, messagesKeepEveryHalfWidthKanaAndSymbolOfTheCodeTables
             << record.strMessage(i).toStdString();
 }
 
+// The sheet is what the device holds: a character the record's character kind cannot write is
+// left out of the image, so the sheet leaves it out too and names it.
+TEST_F(SettingsSheetTest, messagesAreShownAsTheDeviceHoldsThemWithTheDroppedCharactersNamed)
+{
+    CodeTables tables;
+    ASSERT_TRUE(LoadCodeTablesFrom(GetDefaultCfgPath(), tables));
+    DeviceSettings record = fullRecord(model::FType, answersOf(model::FType));
+    record.strMessage(8) = QStringLiteral("①号機異常");
+    record.strMessage(12) = QStringLiteral("髙﨑");
+    SheetSource judged = source(model::FType);
+    judged.tables = &tables;
+    const QString text = WithoutBlanks(PdfText(writePdf(record, judged)));
+    EXPECT_TRUE(text.contains(FieldLabel(key(u"接点メッセージ", 8)) + QStringLiteral("号機異常（本体に書き込まれない文字：①）")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(FieldLabel(key(u"接点メッセージ", 12)) + QStringLiteral("(なし)（本体に書き込まれない文字：髙﨑）")))
+        << text.toStdString();
+}
+
+// Qt's PDF writer maps a glyph that a kanji shares with a Kangxi radical to the radical; the text
+// copied out of the sheet must be the characters the record holds, not look-alikes.
+TEST_F(SettingsSheetTest, textCopiedOutOfTheSheetIsTheRecordsOwnCharactersNotKangxiRadicals)
+{
+    DeviceSettings record = fullRecord(model::FType, answersOf(model::FType));
+    const QString text = PdfText(writePdf(record, source(model::FType)));
+    for (const QString &word : {QStringLiteral("入力"), QStringLiteral("方法"), QStringLiteral("日時"), QStringLiteral("行")})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString();
+    for (char32_t radical = 0x2F00; radical <= 0x2FDF; ++radical)
+        EXPECT_FALSE(text.contains(QString::fromUcs4(&radical, 1))) << "U+" << std::hex << static_cast<unsigned>(radical);
+}
+
 TEST_F(SettingsSheetTest, longProceduresAndMessagesWrapInsideThePage)
 {
     DeviceSettings record = fullRecord(model::FType, answersOf(model::FType));

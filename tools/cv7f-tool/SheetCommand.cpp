@@ -1,5 +1,6 @@
 #include "SheetCommand.h"
 
+#include "CodeTables.h"
 #include "Console.h"
 #include "ExitStatus.h"
 #include "OutputFiles.h"
@@ -50,6 +51,8 @@ int SheetCommand::execute(const QStringList &args)
                                     "PDF の文字が正しく表示されないことがあります。"));
 
     SheetSource source;
+
+    source.tables = &G_CodeTables;
     source.filePath = path;
     source.fileTime = QFileInfo(path).lastModified();
     source.printed = QDateTime::currentDateTime();
