@@ -1,5 +1,7 @@
 #include "SysLog.h"
 
+#include <atomic>
+
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
@@ -33,11 +35,21 @@ QString OneLine(QString text)
     return text;
 }
 
+namespace {
+std::atomic<qint64> g_sysLogFailures{0};
+}
+
+qint64 SysLogWriteFailures()
+{
+    return g_sysLogFailures.load();
+}
+
 void WriteSysLogMsg(const QString &text)
 {
     const QString line = LogNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss ")) + OneLine(text);
     FileError error;
     if (!textfile::appendLine(GetSysLogPath(), line, &error)) {
+        ++g_sysLogFailures;
         MsgBox(QString::number(error.code) + QStringLiteral(":") + error.text +
                    QStringLiteral(" (WriteSysLogMsg)"),
                QStringLiteral("ｴﾗｰ"), MsgButtons::Ok, MsgIcon::None);

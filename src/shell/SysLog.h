@@ -9,6 +9,8 @@
 // it shows the "ｴﾗｰ" box with the failure's number and description and returns normally. A CR or
 // LF in the text (a line received, a path) is written out as \r or \n: one entry, one line.
 void WriteSysLogMsg(const QString &text);
+// How many lines WriteSysLogMsg could not write since the program started.
+qint64 SysLogWriteFailures();
 // The text with CR and LF written out as \r and \n.
 QString OneLine(QString text);
 

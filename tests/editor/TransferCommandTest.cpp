@@ -1,7 +1,10 @@
 #include "DestinationsPage.h"
 #include "DeviceSettings.h"
 #include "EditorState.h"
+#include "CharKinds.h"
+#include "CodeTables.h"
 #include "ProgramFolder.h"
+#include "RecordNormalization.h"
 #include "ReferenceLists.h"
 #include "ScriptedToolkit.h"
 #include "TestFolder.h"
@@ -27,7 +30,12 @@ class TransferCommandTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The record as the window shows it, with the code tables and character kinds the program
+        // always starts with: the device's texts are judged by them.
+        folder.installDataFiles();
+        ASSERT_TRUE(LoadCodeTables());
         SetDefaultSettings(G_Settings);
+        NormalizeRecordAsShown(G_Settings, CharKindTable::loadDefault());
         G_NgNumberList.Clear();
         G_NgNumberList.Add(QStringLiteral("110"));
     }

@@ -380,6 +380,24 @@ TEST_F(CliFiles, aReplacedDefaultCfgIsAStartUpErrorNamingTheMissingSection)
     }
 }
 
+// A file that cannot be opened is named with the reason, whatever is in its place.
+TEST_F(CliFiles, aSettingsFileThatCannotBeOpenedIsNamedWithTheReason)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.ini")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nowhere.ini")), folder.filePath(QStringLiteral("dangling.ini"))));
+    for (const QString &name : {QStringLiteral("folder.ini"), QStringLiteral("dangling.ini")}) {
+        for (const QString &command : {QStringLiteral("validate"), QStringLiteral("image")}) {
+            const ToolResult result = RunTool(folder, {command, folder.filePath(name)});
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.status, 1);
+            const qsizetype at = result.err.indexOf(QStringLiteral("は開けませんでした"));
+            ASSERT_GE(at, 0) << result.err.toStdString();
+            EXPECT_GT(result.err.mid(at).trimmed().size(), QStringLiteral("は開けませんでした").size())
+                << "a reason follows: " << result.err.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(

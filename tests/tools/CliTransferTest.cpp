@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <signal.h>
 
 namespace {
@@ -679,6 +681,62 @@ TEST_F(CliTransfer, send_withAnUnwritableTransferLog_finishesAndReportsItOnce)
     const QStringList logged = textfile::readLines(GetSysLogPath()).value_or(QStringList{});
     ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(logged[0].contains(QStringLiteral("frmDontShow."))) << logged[0].toStdString();
+}
+
+// A transfer log that is a pipe or a link to a device is not the program's to replace: it stays
+// as it is, and the send says once that its log could not be kept.
+class SpecialTransferLog : public CliTransfer, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(SpecialTransferLog, isLeftAsItIsAndReportedOnce)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    const QString log = folder.filePath(QStringLiteral("転送LOG.TXT"));
+    const bool fifo = QByteArray(GetParam()) == "fifo";
+    if (fifo)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), log));
+    const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));
+
+    const ToolResult result = RunTool(folder, {QStringLiteral("send"), path, QStringLiteral("--port"), kPortText});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_GT(sim.blocksWritten(), 0);
+    const QFileInfo after(log);
+    if (fifo) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(log).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
+    } else {
+        EXPECT_EQ(after.symLinkTarget(), QStringLiteral("/dev/null"));
+    }
+    const QStringList logged = textfile::readLines(GetSysLogPath()).value_or(QStringList{});
+    ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("通常のファイルではありません"))) << logged[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, SpecialTransferLog, ::testing::Values("fifo", "linkToDevNull"));
+
+// The monitor's record is SYSTEM.LOG: a monitor that could not keep its lines says so by its status.
+TEST_F(CliTransfer, monitor_thatCouldNotLogEndsWithAFailure)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.isReady());
+    plugIn(sim);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("SYSTEM.LOG")));
+    ToolProcess tool(folder, {QStringLiteral("monitor")});
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("通信ポート監視中")));
+    ASSERT_TRUE(sim.command(QStringLiteral("event !A7")).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(tool.waitForText(QStringLiteral("!A7")));
+    tool.interrupt();
+    const ToolResult result = tool.finish();
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("SYSTEM.LOG に記録できませんでした"))) << result.err.toStdString();
 }
 
 TEST_F(CliTransfer, monitor_waitsForTheDeviceAfterItHangsUpAndTakesItUpAgain)

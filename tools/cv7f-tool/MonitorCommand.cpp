@@ -105,6 +105,7 @@ int MonitorCommand::execute(const QStringList &args)
     InterruptWatcher interrupt({});
     monitor::LineAssembler assembler;
     monitor::MonitorSysLog sysLog;
+    const qint64 failuresBefore = SysLogWriteFailures();
     std::vector<quint8> buffer;
     qint16 lost = 0;
     QString lostPath;
@@ -191,5 +192,10 @@ int MonitorCommand::execute(const QStringList &args)
         G_CommClose(monitored);
     for (qint16 port : candidates)
         G_CommClose(port);
+    // The log is the monitor's record: a line that could not be kept is a failure, not a quiet end.
+    if (const qint64 lost = SysLogWriteFailures() - failuresBefore; lost > 0) {
+        console::err(QStringLiteral("%1 行を SYSTEM.LOG に記録できませんでした: ").arg(lost) + GetSysLogPath());
+        return exitstatus::Failed;
+    }
     return exitstatus::Done;
 }

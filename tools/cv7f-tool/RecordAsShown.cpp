@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "RecordNormalization.h"
 #include "SettingsFile.h"
+#include "TextFile.h"
 #include "Toolkit.h"
 #include "TransferFileCheck.h"
 
@@ -21,7 +22,15 @@ std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint1
     if (settingsfile::read(path, modelForMissingKeys, record) != 0) {
         // The window's words, and under them why: a value that cannot be read, or no file at all.
         QString text = path + QStringLiteral("は開けませんでした");
-        if (const QString problem = settingsfile::lastReadProblem(); !problem.isEmpty())
+        QString problem = settingsfile::lastReadProblem();
+        if (problem.isEmpty()) {
+            // The reader gives no reason for a path that is missing, a folder or a link to
+            // nothing: the file's own read says which.
+            FileError error;
+            if (!textfile::readBytes(path, &error))
+                problem = error.text.isEmpty() ? QStringLiteral("ファイルがありません。") : error.text;
+        }
+        if (!problem.isEmpty())
             text += QStringLiteral("\r\n") + problem;
         MsgBox(text, QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <cmath>
@@ -97,8 +98,10 @@ void clearComuniStatus()
     state().logFailureReported = false;
     for (DiagnosticsSink *sink : QList(state().sinks))
         sink->statusCleared();
+    // Only a log file of its own is started afresh: a pipe, a device or a link in its place is
+    // left as it is, and the next line's write says why the log cannot be kept.
     const QString path = TransferLogPath();
-    if (FileExists(path))
+    if (const QFileInfo info(path); info.isFile() && !info.isSymLink())
         QFile::remove(path);
 }
 
