@@ -245,6 +245,49 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *err
     return bytes;
 }
 
+std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError *error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failErrno(error, errno);
+        return std::nullopt;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        fail(error, S_ISDIR(st.st_mode) ? errorOf(EISDIR) : (st.st_mode ? notRegular() : errorOf(err)));
+        return std::nullopt;
+    }
+    const qint64 from = qMax<qint64>(0, st.st_size - limit);
+    QByteArray bytes(static_cast<qsizetype>(st.st_size - from), '\0');
+    qsizetype have = 0;
+    while (have < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have), from + have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            failErrno(error, err);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    ::close(fd);
+    bytes.truncate(have);
+    // A tail that starts inside a line starts at the next one.
+    if (from > 0) {
+        const qsizetype end = bytes.indexOf('\n');
+        bytes.remove(0, end < 0 ? bytes.size() : end + 1);
+    }
+    return bytes;
+}
+
 bool replace(const QString &path, QByteArrayView bytes, FileError *error, SpecialTarget special)
 {
     QString target = path;
@@ -338,7 +381,7 @@ bool createNew(const QString &path, QByteArrayView bytes, FileError *error)
     return true;
 }
 
-bool append(const QString &path, QByteArrayView bytes, FileError *error)
+bool append(const QString &path, QByteArrayView bytes, FileError *error, qint64 rotateAt)
 {
     const QByteArray native = nativePath(path);
     struct stat st
@@ -368,6 +411,21 @@ bool append(const QString &path, QByteArrayView bytes, FileError *error)
     // cut short in between would otherwise run into this one. A file system without locks still
     // gets the write.
     ::flock(fd, LOCK_EX);
+    // A log past its bound is moved to path.1 (an older one there goes) and a new one begun, so a
+    // log written for years never fills the disk. Another process waiting for the lock writes its
+    // line into the moved file: it is kept there.
+    if (rotateAt > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size + bytes.size() > rotateAt) {
+        const QByteArray older = nativePath(path + QStringLiteral(".1"));
+        if (::rename(native.constData(), older.constData()) == 0) {
+            ::close(fd);
+            fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd < 0)
+                fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return failErrno(error, errno);
+            ::flock(fd, LOCK_EX);
+        }
+    }
     QByteArray start;
     char last = '\n';
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')

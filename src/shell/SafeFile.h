@@ -41,7 +41,16 @@ bool createNew(const QString &path, QByteArrayView bytes, FileError *error = nul
 // Appends bytes to the regular file at path, creating it when missing, in one O_APPEND write, so
 // that processes appending to one log at once never write over each other's lines. A write that
 // fails is reported and leaves at most its own partial line, which the next append ends first.
-bool append(const QString &path, QByteArrayView bytes, FileError *error = nullptr);
+// A file that would pass rotateAt bytes (0: never) is first moved to path.1, replacing an older
+// one, and a new file begun: logs stay bounded.
+bool append(const QString &path, QByteArrayView bytes, FileError *error = nullptr, qint64 rotateAt = 0);
+
+// The largest a log grows before it is moved aside (see append): this and the one before it.
+constexpr qint64 kLogLimit = 10 * 1024 * 1024;
+
+// The last limit bytes of the regular file at path, from the first line that begins within them:
+// the tail of a log of any size.
+std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError *error = nullptr);
 
 // Moves the file at path out of the way, to the first free name of path.bak, path.bak2, ...; that
 // name in keptAs. Nothing is ever replaced.

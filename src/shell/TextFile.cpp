@@ -79,7 +79,7 @@ bool writeLinesAtomic(const QString &path, const QStringList &lines, FileError *
 
 bool appendLine(const QString &path, const QString &line, FileError *error)
 {
-    return safefile::append(path, cp932::encode(line) + "\r\n", error);
+    return safefile::append(path, cp932::encode(line) + "\r\n", error, safefile::kLogLimit);
 }
 
 } // namespace textfile

@@ -39,8 +39,9 @@ bool writeLines(const QString &path, const QStringList &lines, FileError *error 
 // A target that is not a regular file is refused.
 bool writeLinesAtomic(const QString &path, const QStringList &lines, FileError *error = nullptr);
 
-// Appends the line and CR LF, creating the file when missing. A failed append leaves the file as
-// it was; a target that is not a regular file is refused.
+// Appends the line and CR LF to a log, creating the file when missing. A failed append is reported
+// and leaves at most its own partial line; a log that would pass safefile::kLogLimit is moved to
+// path.1 first. A target that is not a regular file is refused.
 bool appendLine(const QString &path, const QString &line, FileError *error = nullptr);
 
 // The lines as written to disk: each line in code page 932 followed by CR LF.

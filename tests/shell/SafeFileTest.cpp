@@ -377,4 +377,21 @@ TEST(SafeFileMoveAside, keepsTheFileUnderAFreeNameAndReplacesNothing)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A log past its bound is moved to .1 and begun afresh: it never grows without end, and the line
+// that crossed the bound is the first of the new file, every earlier line kept in the older one.
+TEST(SafeFileAppend, aLogPastItsBoundIsMovedAsideAndBegunAfresh)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("SYSTEM.LOG"));
+    writeFile(log + QStringLiteral(".1"), "oldest\r\n");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(safefile::append(log, QByteArray("line") + QByteArray::number(i) + "\r\n", nullptr, 40));
+    // Seven bytes a line: five fit under 40, the sixth begins a new file, and so on.
+    EXPECT_EQ(bytesOf(log + QStringLiteral(".1")), "line0\r\nline1\r\nline2\r\nline3\r\nline4\r\n");
+    EXPECT_EQ(bytesOf(log), "line5\r\nline6\r\nline7\r\nline8\r\nline9\r\n");
+    ASSERT_TRUE(safefile::append(log, "line10\r\n", nullptr, 40));
+    EXPECT_EQ(bytesOf(log), "line10\r\n");
+    EXPECT_EQ(bytesOf(log + QStringLiteral(".1")), "line5\r\nline6\r\nline7\r\nline8\r\nline9\r\n");
+}
+
 } // namespace

@@ -286,6 +286,22 @@ TEST_F(CliConsole, logOfAFileThatIsNoRegularFileIsRefused)
         << folderLog.err.toStdString();
 }
 
+// A log larger than any the program now writes (one from before logs were bounded) is shown by
+// its tail, never refused.
+TEST_F(CliConsole, logOfAnyLengthShowsItsTail)
+{
+    QByteArray big;
+    const QByteArray line = QByteArray(100, 'x') + "\r\n";
+    while (big.size() < 12 * 1024 * 1024)
+        big += line;
+    big += textfile::encodeLines({QStringLiteral("2026/12/17 21:00:00 最後の行")});
+    folder.writeBytes(QStringLiteral("SYSTEM.LOG"), big);
+    const ToolResult r = RunTool(folder, {QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("2")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromLatin1(line.chopped(2)) + QStringLiteral("\n2026/12/17 21:00:00 最後の行\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("古い行は省きました"))) << r.err.toStdString();
+}
+
 // The manual page keeps up with the program: every command the help lists has its entry.
 TEST_F(CliConsole, everyCommandOfTheHelpHasItsEntryInTheManualPage)
 {

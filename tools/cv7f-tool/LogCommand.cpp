@@ -3,6 +3,7 @@
 #include "ComuniStatus.h"
 #include "Console.h"
 #include "ExitStatus.h"
+#include "SafeFile.h"
 #include "SysLog.h"
 #include "TextFile.h"
 
@@ -53,14 +54,20 @@ int LogCommand::execute(const QStringList &args)
         console::err(QStringLiteral("ログファイルはまだありません: ") + path);
         return exitstatus::Failed;
     }
+    // A log is bounded as it is written, but one from before, or copied in, may be larger: its
+    // tail is shown, never a refusal.
     FileError error;
-    const std::optional<QStringList> lines = textfile::readLines(path, &error);
-    if (!lines) {
+    const std::optional<QByteArray> tail = safefile::readTail(path, safefile::kLogLimit, &error);
+    if (!tail) {
         console::err(QStringLiteral("ログファイルを読めませんでした: ") + path + QStringLiteral("\n") +
                      error.text.trimmed());
         return exitstatus::Failed;
     }
-    const QStringList shown = last >= 0 && last < lines->size() ? lines->mid(lines->size() - last) : *lines;
+    if (QFileInfo(path).size() > tail->size())
+        console::err(QStringLiteral("ログの最後の %1 MB だけを表示します（古い行は省きました）。")
+                         .arg(safefile::kLogLimit / (1024 * 1024)));
+    const QStringList lines = textfile::decodeLines(*tail);
+    const QStringList shown = last >= 0 && last < lines.size() ? lines.mid(lines.size() - last) : lines;
     if (!shown.isEmpty())
         console::out(shown.join(QLatin1Char('\n')));
     return exitstatus::Done;
