@@ -178,9 +178,32 @@ private:
         return height + 2 * mm(kPaddingMm);
     }
 
-    // A row of boxes side by side, each as tall as the tallest text among them.
-    void row(const QList<Cell> &cells)
+    // A text longer than a whole page can hold is cut to what fits, and says so and where the
+    // rest is: a row never runs off the page's foot without a word.
+    QList<Cell> fittedToPage(QList<Cell> cells) const
     {
+        static const QString cut = QStringLiteral("…（続きは設定ファイルにあります）");
+        const qreal room = m_bottom - 2 * mm(kPaddingMm) - mm(1.0);
+        for (Cell &c : cells) {
+            const QFont &f = c.small ? m_small : m_body;
+            const qreal inner = widthOf(c.widthMm) - 2 * mm(kPaddingMm);
+            if (textHeight(c.text, f, inner) <= room)
+                continue;
+            qsizetype fits = 0;
+            qsizetype tooLong = c.text.size();
+            while (tooLong - fits > 1) {
+                const qsizetype middle = (fits + tooLong) / 2;
+                (textHeight(c.text.left(middle) + cut, f, inner) <= room ? fits : tooLong) = middle;
+            }
+            c.text = c.text.left(fits) + cut;
+        }
+        return cells;
+    }
+
+    // A row of boxes side by side, each as tall as the tallest text among them.
+    void row(const QList<Cell> &given)
+    {
+        const QList<Cell> cells = fittedToPage(given);
         const qreal height = rowHeight(cells);
         need(height);
         if (m_painter) {

@@ -288,6 +288,16 @@ TEST_F(SettingsSheetTest, textCopiedOutOfTheSheetIsTheRecordsOwnCharactersNotKan
         EXPECT_FALSE(text.contains(QString::fromUcs4(&radical, 1))) << "U+" << std::hex << static_cast<unsigned>(radical);
 }
 
+// A value longer than a page holds is cut with a mark that says where the whole value is.
+TEST_F(SettingsSheetTest, aValueLongerThanAPageIsCutWithAMarkNamingTheSettingsFile)
+{
+    DeviceSettings record = fullRecord(model::FType, answersOf(model::FType));
+    record.strMessage(1) = QString(6000, QChar(0x8B66));
+    const QString text = WithoutBlanks(PdfText(writePdf(record, source(model::FType))));
+    EXPECT_TRUE(text.contains(QStringLiteral("警…（続きは設定ファイルにあります）"))) << text.right(400).toStdString();
+    EXPECT_FALSE(text.contains(QString(6000, QChar(0x8B66))));
+}
+
 TEST_F(SettingsSheetTest, longProceduresAndMessagesWrapInsideThePage)
 {
     DeviceSettings record = fullRecord(model::FType, answersOf(model::FType));

@@ -489,6 +489,21 @@ TEST_F(CliFiles, decodeWithForce_replacesTheFileAfterBackingItUp)
     EXPECT_EQ(WindowRecordOf(kept).strTelNum(1), SendableSettings(model::FType).strTelNum(1));
 }
 
+// A character device is no settings file: the refusal says so, not something about backup.ini,
+// and backup.ini is left as it was.
+TEST_F(CliFiles, decodeWithForceOntoADeviceIsRefusedForWhatItIs)
+{
+    keepFile(folder);
+    folder.writeBytes(QStringLiteral("backup.ini"), "earlier backup");
+    const ToolResult result = RunTool(folder, {QStringLiteral("decode"), sampleImage(folder), QStringLiteral("-o"),
+                                               QStringLiteral("/dev/null"), QStringLiteral("--force")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("/dev/null には設定ファイルを保存できません（通常のファイルではありません。）")))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(QStringLiteral("backup.ini"))) << result.err.toStdString();
+    EXPECT_EQ(folder.readBytes(QStringLiteral("backup.ini")), "earlier backup");
+}
+
 TEST_F(CliFiles, programFolder_isTheExecutablesOwnUnlessNamed)
 {
     const QString path = WriteSettings(folder, QStringLiteral("site.ini"), SendableSettings(model::FType));

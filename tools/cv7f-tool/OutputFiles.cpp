@@ -7,6 +7,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 bool WriteBinaryFile(const QString &path, const QByteArray &bytes)
@@ -32,6 +33,15 @@ bool RefuseExistingFile(const QString &path, bool overwrite)
 
 bool SaveSettingsAs(const QString &path, bool overwrite, const DeviceSettings &record)
 {
+    // A device, a pipe or a folder is never a settings file: said as such, before the old file's
+    // copy to backup.ini is even tried.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        console::err(path + QStringLiteral(" には設定ファイルを保存できません（") +
+                     (info.isDir() ? QStringLiteral("ファイルではなくフォルダーです。")
+                                   : QStringLiteral("通常のファイルではありません。")) +
+                     QStringLiteral("）"));
+        return false;
+    }
     QString target = path;
     if (settingsfile::write(target, overwrite, record) == 0)
         return true;
