@@ -10,6 +10,7 @@
 #include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "ComuniStatus.h"
+#include "OnStepLine.h"
 #include "DeviceSettings.h"
 #include "EepromImage.h"
 #include "PortPreferences.h"
@@ -76,28 +77,6 @@ public:
     qint64 received = 0;
 };
 
-// Runs an action once, when the transfer writes the given step line.
-class OnStepLine final : public DiagnosticsSink
-{
-public:
-    OnStepLine(QString line, std::function<void()> action) : m_line(std::move(line)), m_action(std::move(action))
-    {
-        AttachDiagnosticsSink(this);
-    }
-    ~OnStepLine() override { DetachDiagnosticsSink(this); }
-    void statusLineAdded(const QString &line) override
-    {
-        if (m_action && line == m_line)
-            std::exchange(m_action, {})();
-    }
-    void statusCleared() override {}
-    void voiceLengthsChanged() override {}
-    void logMessagesShown(const QStringList &) override {}
-
-private:
-    QString m_line;
-    std::function<void()> m_action;
-};
 
 double cpuSeconds()
 {

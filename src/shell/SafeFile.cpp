@@ -191,13 +191,14 @@ bool isNameTaken(const FileError &error)
     return error.code == kFileExists;
 }
 
-std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *error)
+// Opens the regular file at path for reading, its size in size; -1 with the reason otherwise.
+// Non-blocking, so that opening a pipe does not wait for a writer; a regular file ignores it.
+static int openRegularForReading(const QString &path, qint64 *size, FileError *error)
 {
-    // Non-blocking, so that opening a pipe does not wait for a writer; a regular file ignores it.
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failErrno(error, errno);
-        return std::nullopt;
+        return -1;
     }
     struct stat st
     {
@@ -206,16 +207,26 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *err
         const int err = errno;
         ::close(fd);
         fail(error, S_ISDIR(st.st_mode) ? errorOf(EISDIR) : (st.st_mode ? notRegular() : errorOf(err)));
-        return std::nullopt;
+        return -1;
     }
-    if (st.st_size > limit) {
+    *size = st.st_size;
+    return fd;
+}
+
+std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *error)
+{
+    qint64 size = 0;
+    const int fd = openRegularForReading(path, &size, error);
+    if (fd < 0)
+        return std::nullopt;
+    if (size > limit) {
         ::close(fd);
         fail(error, tooLarge(limit));
         return std::nullopt;
     }
     // The size may change while the file is read: never more than the limit.
     QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(qMin<qint64>(st.st_size, limit) + 1));
+    bytes.resize(static_cast<qsizetype>(qMin<qint64>(size, limit) + 1));
     qsizetype have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -247,22 +258,12 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *err
 
 std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError *error)
 {
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        failErrno(error, errno);
+    qint64 size = 0;
+    const int fd = openRegularForReading(path, &size, error);
+    if (fd < 0)
         return std::nullopt;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = errno;
-        ::close(fd);
-        fail(error, S_ISDIR(st.st_mode) ? errorOf(EISDIR) : (st.st_mode ? notRegular() : errorOf(err)));
-        return std::nullopt;
-    }
-    const qint64 from = qMax<qint64>(0, st.st_size - limit);
-    QByteArray bytes(static_cast<qsizetype>(st.st_size - from), '\0');
+    const qint64 from = qMax<qint64>(0, size - limit);
+    QByteArray bytes(static_cast<qsizetype>(size - from), '\0');
     qsizetype have = 0;
     while (have < bytes.size()) {
         const ssize_t n = ::pread(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have), from + have);

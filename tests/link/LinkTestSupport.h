@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComuniStatus.h"
+#include "OnStepLine.h"
 #include "DeviceModel.h"
 #include "DeviceSettings.h"
 #include "MemorySerial.h"
@@ -143,26 +144,3 @@ public:
     std::function<void()> onLineWatched;
 };
 
-// Runs an action once, when the transfer writes the given step line.
-class OnStepLine final : public DiagnosticsSink
-{
-public:
-    OnStepLine(QString line, std::function<void()> action)
-        : m_line(std::move(line)), m_action(std::move(action))
-    {
-        AttachDiagnosticsSink(this);
-    }
-    ~OnStepLine() override { DetachDiagnosticsSink(this); }
-    void statusLineAdded(const QString &line) override
-    {
-        if (m_action && line == m_line)
-            std::exchange(m_action, {})();
-    }
-    void statusCleared() override {}
-    void voiceLengthsChanged() override {}
-    void logMessagesShown(const QStringList &) override {}
-
-private:
-    QString m_line;
-    std::function<void()> m_action;
-};
