@@ -122,10 +122,12 @@ TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWha
 TEST_F(BatchRunnerTest, destroyedWhileRunning_eachSendTakesItsCancelPathAndTheReportIsWritten)
 {
     // The send's cancel path leaves a mark: only a send told to cancel (not one killed) makes it.
+    // The pid is written once the trap is set: a send told to cancel before it could take the
+    // signal would die of it, which is the other case.
     const QString program = standIn(
-        folder, "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
-                "trap 'touch \"$(dirname \"$0\")/cancelled-$port\"; "
+        folder, "trap 'touch \"$(dirname \"$0\")/cancelled-$port\"; "
                 "printf \"@cv7f\\tresult\\tcancelled\\twhole\\t\\n\"; exit 1' TERM\n"
+                "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
                 "printf '@cv7f\\tstate\\t接続中\\n'\nwhile :; do sleep 0.1; done\n");
     auto runner = std::make_unique<BatchRunner>(program, QStringList{});
     runner->setReportPath(report());
