@@ -5,6 +5,8 @@
 #include "EepromImage.h"
 #include "MessageCode.h"
 #include "OptionsRules.h"
+#include "ProgramFolder.h"
+#include "ReferenceLists.h"
 
 #include <array>
 
@@ -45,6 +47,11 @@ template <typename Add> void checkTexts(const DeviceSettings &s, const CodeTable
 }
 
 } // namespace
+
+ValidationResult ValidateBeforeTransfer(const DeviceSettings &record)
+{
+    return ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts());
+}
 
 QStringList DeviceTextNotes(const DeviceSettings &s, const CodeTables &tables)
 {

@@ -58,6 +58,10 @@ int CountChars(const QString &text);
 ValidationResult ValidateSettings(const DeviceSettings &record, const QStringList &ngNumbers,
                                   const CodeTables &tables = G_CodeTables);
 
+// The checks before a transfer, as send, validate, a batch and the windows make them: the record as
+// shown, with the numbers that may not be registered from DEFAULT.CFG as it stands now.
+ValidationResult ValidateBeforeTransfer(const DeviceSettings &record);
+
 // The texts of a record without a text destination that the device will not hold as shown: per
 // slot (the identification code and the twelve messages), the characters the character kind
 // cannot write (the image leaves them out), and the messages longer than the kind allows.

@@ -9,6 +9,7 @@
 #include "PortAssignment.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderOption.h"
 #include "SerialBackend.h"
 #include "SysLog.h"
 #include "TextFile.h"
@@ -38,19 +39,6 @@ struct Shown
 {
     QString line;
 };
-
-void writeErr(const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, static_cast<size_t>(left));
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
-}
 
 QString fileName(const BatchRow &row)
 {
@@ -87,7 +75,7 @@ public:
         if (line == shown.line)
             return;
         shown.line = line;
-        writeErr((line + QLatin1Char('\n')).toUtf8());
+        console::errBytes((line + QLatin1Char('\n')).toUtf8());
     }
 
     // Redraws the terminal's lines when something changed.
@@ -102,7 +90,7 @@ public:
         for (int i = 0; i < m_runner.count(); ++i)
             bytes += "\r" + rowLine(m_runner.row(i)).toUtf8() + "\x1b[K\n";
         m_drawn = true;
-        writeErr(bytes);
+        console::errBytes(bytes);
     }
 
 private:
@@ -116,19 +104,7 @@ private:
 // The --program-folder options cv7f-tool was started with: each send works in the same folder.
 QStringList programFolderArguments()
 {
-    const QStringList all = QCoreApplication::arguments().mid(1);
-    QStringList kept;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (all[i] == QLatin1String("--program-folder") && i + 1 < all.size()) {
-            kept << all[i] << all[i + 1];
-            ++i;
-        } else if (all[i].startsWith(QLatin1String("--program-folder="))) {
-            kept << all[i];
-        } else {
-            break;
-        }
-    }
-    return kept;
+    return SplitProgramFolderOptions(QCoreApplication::arguments().mid(1)).given;
 }
 
 } // namespace

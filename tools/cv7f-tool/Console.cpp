@@ -128,6 +128,15 @@ void err(const QString &text)
         drawProgress();
 }
 
+void errBytes(const QByteArray &bytes)
+{
+    if (g_capture) {
+        g_capture->err += QString::fromUtf8(bytes);
+        return;
+    }
+    write(STDERR_FILENO, bytes);
+}
+
 void progress(const QString &text)
 {
     if (text == g_lastProgress)

@@ -16,6 +16,8 @@ void out(const QString &text);
 void outBytes(const QByteArray &bytes);
 // The text and a line end on standard error.
 void err(const QString &text);
+// Bytes on standard error, unchanged: a display that draws its own lines in place.
+void errBytes(const QByteArray &bytes);
 
 // Shows the progress text: rewritten in place when standard error is a terminal, otherwise
 // written as a line of its own whenever it changes.

@@ -55,7 +55,7 @@ int SendCommand::execute(const QStringList &args)
     G_Settings = *record;
 
     // As the transfer command: the report is shown in any case; IgnoreErrors lets the transfer go on.
-    const ValidationResult checked = CheckBeforeTransfer(G_Settings);
+    const ValidationResult checked = ValidateBeforeTransfer(G_Settings);
     if (checked.hasErrors()) {
         MsgBox(ValidationReportText(checked.lines, checked.notes), kValidationTitle, MsgButtons::Ok, MsgIcon::Exclamation);
         if (!parser.isSet(kIgnoreErrors) && !GetIgnoreErrors())

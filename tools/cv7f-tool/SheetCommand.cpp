@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "OutputFiles.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderOption.h"
 #include "RecordAsShown.h"
 #include "ReferenceLists.h"
 #include "SettingsSheet.h"
@@ -64,15 +65,5 @@ int SheetCommand::execute(const QStringList &args)
 bool CommandLineNeedsGui(const QStringList &arguments)
 {
     // The command is the first argument after the options before it.
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--program-folder")) {
-            ++i;
-            continue;
-        }
-        if (a.startsWith(QLatin1String("--program-folder=")))
-            continue;
-        return a == QLatin1String("sheet");
-    }
-    return false;
+    return SplitProgramFolderOptions(arguments.mid(1)).rest.value(0) == QLatin1String("sheet");
 }

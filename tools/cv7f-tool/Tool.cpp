@@ -12,6 +12,7 @@
 #include "PortPreferences.h"
 #include "PortsCommand.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderOption.h"
 #include "ReceiveCommand.h"
 #include "SendCommand.h"
 #include "SheetCommand.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString kProgramFolderOption = QStringLiteral("--program-folder");
 
 std::vector<std::unique_ptr<Command>> makeCommands()
 {
@@ -118,22 +118,15 @@ int RunTool(const QStringList &arguments)
     ports::usePreferencesPortMap();
     const std::vector<std::unique_ptr<Command>> commands = makeCommands();
 
-    QStringList args = arguments.mid(1);
-    while (!args.isEmpty() && args.first().startsWith(kProgramFolderOption)) {
-        QString folder;
-        if (args.first() == kProgramFolderOption && args.size() >= 2) {
-            folder = args.at(1);
-            args.remove(0, 2);
-        } else if (args.first().startsWith(kProgramFolderOption + QLatin1Char('='))) {
-            folder = args.first().mid(kProgramFolderOption.size() + 1);
-            args.removeFirst();
-        } else {
-            return usageError(QStringLiteral("--program-folder にはフォルダを指定して下さい。"));
-        }
+    const ProgramFolderOptions leading = SplitProgramFolderOptions(arguments.mid(1));
+    for (const QString &folder : leading.folders) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return usageError(QStringLiteral("プログラムフォルダがありません: ") + folder);
         SetProgramFolder(folder);
     }
+    if (leading.incomplete)
+        return usageError(QStringLiteral("--program-folder にはフォルダを指定して下さい。"));
+    QStringList args = leading.rest;
 
     if (args.isEmpty())
         return usageError(QStringLiteral("コマンドを指定して下さい。"));

@@ -7,11 +7,6 @@
 #include "ReferenceLists.h"
 #include "Validation.h"
 
-ValidationResult CheckBeforeTransfer(const DeviceSettings &record)
-{
-    return ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts());
-}
-
 QString ValidateCommand::description() const
 {
     return QStringLiteral("設定ファイルを開き、本体への転送前と同じチェックを行います。誤りがあれば 1 行に 1 "
@@ -27,7 +22,7 @@ int ValidateCommand::execute(const QStringList &args)
     const std::optional<DeviceSettings> record = OpenSettingsAsShown(parser.positionalArguments().at(0));
     if (!record)
         return exitstatus::Failed;
-    const ValidationResult result = CheckBeforeTransfer(*record);
+    const ValidationResult result = ValidateBeforeTransfer(*record);
     if (result.hasErrors()) {
         console::err(kValidationTitle + QStringLiteral(": 以下の内容に誤りがあります"));
         for (const QString &line : result.lines)

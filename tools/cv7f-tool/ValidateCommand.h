@@ -11,10 +11,3 @@ public:
     QString description() const override;
     int execute(const QStringList &args) override;
 };
-
-struct DeviceSettings;
-struct ValidationResult;
-
-// The checks of the transfer command on a record as shown, with the numbers that may not be
-// registered from DEFAULT.CFG.
-ValidationResult CheckBeforeTransfer(const DeviceSettings &record);

@@ -26,11 +26,6 @@ bool SettingsFileHoldsSettings(const QString &path, qint16 currentModel)
     return false;
 }
 
-QStringList ProblemsBeforeTransfer(const DeviceSettings &record)
-{
-    return ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts()).lines;
-}
-
 TransferFileCheck CheckFileForTransfer(const QString &path, qint16 currentModel)
 {
     TransferFileCheck check;
@@ -67,7 +62,7 @@ TransferFileCheck CheckFileForTransfer(const QString &path, qint16 currentModel)
         return check;
     }
     NormalizeRecordAsShown(record, CharKindTable::loadDefault());
-    const ValidationResult checked = ValidateSettings(record, ReadNgNumbers(GetDefaultCfgPath()).texts());
+    const ValidationResult checked = ValidateBeforeTransfer(record);
     check.problems = checked.lines;
     check.notes = checked.notes;
     check.record = record;

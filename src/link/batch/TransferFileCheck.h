@@ -36,9 +36,6 @@ TransferFileCheck CheckFileForTransfer(const QString &path, qint16 currentModel)
 // in its place would pass them off as the file's.
 bool SettingsFileHoldsSettings(const QString &path, qint16 currentModel);
 
-// The checks of the transfer command on a record as shown, with the numbers that may not be
-// registered from DEFAULT.CFG.
-QStringList ProblemsBeforeTransfer(const DeviceSettings &record);
 
 // One line for a row of a list: the refusal, or the first problem and how many follow.
 QString TransferFileCheckSummary(const TransferFileCheck &check);

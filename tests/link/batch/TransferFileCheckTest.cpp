@@ -85,8 +85,10 @@ TEST_F(TransferFileCheckTest, eachFileGetsItsVerdictAndTheProgramsRecordStaysAsI
         EXPECT_EQ(check.sendable(false), c.sendable) << c.path.toStdString();
         EXPECT_EQ(check.sendable(true), c.sendableIgnoringErrors) << c.path.toStdString();
         EXPECT_EQ(check.problems.size(), c.problems) << c.path.toStdString();
-        EXPECT_TRUE(TransferFileCheckSummary(check).startsWith(c.summaryStart))
-            << c.path.toStdString() << ": " << TransferFileCheckSummary(check).toStdString();
+        // A file that passes has no summary at all; one that does not begins with its reason.
+        const QString summary = TransferFileCheckSummary(check);
+        EXPECT_TRUE(c.summaryStart.isEmpty() ? summary.isEmpty() : summary.startsWith(c.summaryStart))
+            << c.path.toStdString() << ": " << summary.toStdString();
     }
     EXPECT_TRUE(TransferFileCheckSummary(CheckFileForTransfer(cases[3].path, model::FType))
                     .endsWith(QStringLiteral(" ほか 1 件")));
