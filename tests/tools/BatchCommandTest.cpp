@@ -219,6 +219,8 @@ TEST_P(RefusedReport, refusesBeforeAnyPortIsOpenedAndReplacesNothing)
     } else if (name == QLatin1String("existingLog")) {
         report = folder.filePath(QStringLiteral("notes.csv"));
         folder.writeBytes(QStringLiteral("notes-01-COM1.txt"), "the user's notes");
+    } else if (name == QLatin1String("lineBreakInName")) {
+        report = folder.filePath(QStringLiteral("report\n.csv"));
     } else if (name == QLatin1String("fullDisk")) {
         disk = std::make_unique<SmallDisk>();
         if (!disk->mounted())
@@ -270,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedReportCase{"missingFolder", 3, "報告のフォルダがありません"},
                       RefusedReportCase{"existingReport", 3, "同じ名前のファイルがあります"},
                       RefusedReportCase{"existingLog", 3, "notes-01-COM1.txt"},
+                      RefusedReportCase{"lineBreakInName", 3, "改行や制御文字は使えません"},
                       RefusedReportCase{"fullDisk", 1, "ディスクに十分な空き領域がありません"}),
     [](const auto &info) { return std::string(info.param.name); });
 

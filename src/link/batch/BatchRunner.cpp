@@ -171,6 +171,11 @@ std::optional<BatchRefusal> BatchRunner::createFiles(const QStringList &inputs, 
             return usage(QStringLiteral("報告のファイルに、書き込みに使うファイルは指定できません: ") +
                          QDir::toNativeSeparators(report));
     }
+    // A name that would break a line where it is printed or logged is no report's name.
+    for (const QChar c : report) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return usage(QStringLiteral("報告のファイル名に改行や制御文字は使えません。"));
+    }
     const QFileInfo info(report);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir())
