@@ -30,15 +30,7 @@ QString deviceText(const DeviceSettings &record, const QString &text, const Code
     const QString dropped = tables ? CharactersNotWritten(record, text, *tables) : QString();
     if (dropped.isEmpty())
         return typedText(text);
-    QString held;
-    const QList<uint> points = text.toUcs4();
-    for (const uint point : points) {
-        const char32_t c = point;
-        const QString one = QString::fromUcs4(&c, 1);
-        if (!dropped.contains(one))
-            held += one;
-    }
-    return typedText(held) + QStringLiteral("（本体に書き込まれない文字：") + dropped + QStringLiteral("）");
+    return typedText(TextAsWritten(record, text, *tables)) + QStringLiteral("（本体に書き込まれない文字：") + dropped + QStringLiteral("）");
 }
 
 // The part of a destination's label after "通報先n：", which names the column.

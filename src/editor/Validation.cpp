@@ -35,14 +35,18 @@ template <typename Add> void checkTexts(const DeviceSettings &s, const CodeTable
         if (!encodable(s.strMessage(m)))
             add(MessageSlotName(m) + QStringLiteral("：使用できない文字があります。"), FocusTarget::None, 0);
     }
-    // Every message goes out as "identification code)message".
-    int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
-    if (!s.strSikibetu.isEmpty())
-        ++prefix;
-    for (int m = 1; m <= 12; ++m) {
-        const int length = prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars);
-        if (length > s.intMaxNarrowChars)
-            add(MessageSlotName(m) + QStringLiteral("：文字数が設定数を超えています。"), FocusTarget::None, 0);
+    for (const int m : OverLongMessages(s))
+        add(MessageSlotName(m) + QStringLiteral("：文字数が設定数を超えています。"), FocusTarget::None, 0);
+}
+
+// Each character of the text, in order, with whether the record's character kind can write it.
+template <typename Take> void forEachCharacter(const DeviceSettings &s, const QString &text, const CodeTables &tables, const Take &take)
+{
+    const QList<uint> points = text.toUcs4();
+    for (const uint point : points) {
+        const char32_t c = point;
+        const QString one = QString::fromUcs4(&c, 1);
+        take(one, CanEncodeMessage(one, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables));
     }
 }
 
@@ -62,30 +66,43 @@ QStringList DeviceTextNotes(const DeviceSettings &s, const CodeTables &tables)
         if (!dropped.isEmpty())
             notes << QStringLiteral("注意：%1 の「%2」は本体に書き込まれません。").arg(MessageSlotName(slot), dropped);
     }
+    for (const int m : OverLongMessages(s))
+        notes << QStringLiteral("注意：%1 は文字数が設定数（%2）を超えています。").arg(MessageSlotName(m)).arg(s.intMaxNarrowChars);
+    return notes;
+}
+
+QList<int> OverLongMessages(const DeviceSettings &s)
+{
+    // Every message goes out as "identification code)message".
     int prefix = CountChars(s.strSikibetu, s.intMaxWideChars, s.intMaxNarrowChars);
     if (!s.strSikibetu.isEmpty())
         ++prefix;
+    QList<int> overLong;
     for (int m = 1; m <= 12; ++m) {
         if (prefix + CountChars(s.strMessage(m), s.intMaxWideChars, s.intMaxNarrowChars) > s.intMaxNarrowChars)
-            notes << QStringLiteral("注意：%1 は文字数が設定数（%2）を超えています。")
-                         .arg(MessageSlotName(m))
-                         .arg(s.intMaxNarrowChars);
+            overLong << m;
     }
-    return notes;
+    return overLong;
 }
 
 QString CharactersNotWritten(const DeviceSettings &s, const QString &text, const CodeTables &tables)
 {
     QString dropped;
-    const QList<uint> points = text.toUcs4();
-    for (const uint point : points) {
-        const char32_t c = point;
-        const QString one = QString::fromUcs4(&c, 1);
-        if (!dropped.contains(one) &&
-            !CanEncodeMessage(one, s.blnFreeMessage, s.blnExtFreeMessage, s.blnKutenCode, tables))
+    forEachCharacter(s, text, tables, [&dropped](const QString &one, bool written) {
+        if (!written && !dropped.contains(one))
             dropped += one;
-    }
+    });
     return dropped;
+}
+
+QString TextAsWritten(const DeviceSettings &s, const QString &text, const CodeTables &tables)
+{
+    QString held;
+    forEachCharacter(s, text, tables, [&held](const QString &one, bool written) {
+        if (written)
+            held += one;
+    });
+    return held;
 }
 
 QString MessageSlotName(int slot)

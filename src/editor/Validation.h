@@ -69,6 +69,11 @@ ValidationResult ValidateBeforeTransfer(const DeviceSettings &record);
 QStringList DeviceTextNotes(const DeviceSettings &record, const CodeTables &tables = G_CodeTables);
 // The characters of text that the record's character kind cannot write, each once, in order.
 QString CharactersNotWritten(const DeviceSettings &record, const QString &text, const CodeTables &tables = G_CodeTables);
+// The text as the image holds it: the characters the record's character kind cannot write left out.
+QString TextAsWritten(const DeviceSettings &record, const QString &text, const CodeTables &tables = G_CodeTables);
+// The messages (1..12) longer than the character kind allows, the identification code and its
+// closing parenthesis in front of each.
+QList<int> OverLongMessages(const DeviceSettings &record);
 
 // The text of the error box: the heading, one line per problem and the closing instruction,
 // lines broken by CR LF; notes (see ValidationResult) after the problems.
