@@ -75,6 +75,10 @@ struct ImageError
 // judge times 0-655359 ms). A failed build leaves an incomplete image: it must not be sent.
 qint32 BuildEepromImage(const DeviceSettings &settings, EepromBuffer image, ImageError *error = nullptr);
 
+// The build of the record's image as the transfer makes it: a failure is reported as
+// MakeOutsideEEPROMData reports it, and also returned.
+qint32 MakeEepromImage(const DeviceSettings &record, EepromBuffer image, ImageError &error);
+
 // The build of MakeOutsideEEPROMData as the transfer makes it: the failure is reported as there,
 // and also returned.
 qint32 MakeOutsideEEPROMData(EepromBuffer image, ImageError &error);
@@ -87,6 +91,10 @@ qint32 MakeOutsideEEPROMData(EepromBuffer image);
 // keep their values. Fails when an offset or a string leads outside the device memory or an
 // offset is 32768 or more; fields read before the fault keep their new values.
 bool ReadEepromImage(EepromView image, DeviceSettings &settings, ImageError *error = nullptr);
+
+// Reads the image into the record as ReadOutsideEEPROMData reads it into G_Settings: false after a
+// failure, which is reported as there.
+bool ReadEepromImageReported(EepromView image, DeviceSettings &record);
 
 // Reads the image into G_Settings: 0 on success; -1 after a failure, which is reported
 // (SYSTEM.LOG and a warning box) before the error hook runs.

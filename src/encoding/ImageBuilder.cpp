@@ -243,13 +243,18 @@ qint32 BuildEepromImage(const DeviceSettings &settings, EepromBuffer image, Imag
     return length;
 }
 
-qint32 MakeOutsideEEPROMData(EepromBuffer image, ImageError &error)
+qint32 MakeEepromImage(const DeviceSettings &record, EepromBuffer image, ImageError &error)
 {
     error = ImageError();
-    const qint32 length = BuildEepromImage(G_Settings, image, &error);
+    const qint32 length = BuildEepromImage(record, image, &error);
     if (length == kBuildFailed)
         ReportImageError(error, kBuildSource);
     return length;
+}
+
+qint32 MakeOutsideEEPROMData(EepromBuffer image, ImageError &error)
+{
+    return MakeEepromImage(G_Settings, image, error);
 }
 
 qint32 MakeOutsideEEPROMData(EepromBuffer image)

@@ -287,11 +287,16 @@ bool ReadEepromImage(EepromView image, DeviceSettings &settings, ImageError *err
     return true;
 }
 
-qint16 ReadOutsideEEPROMData(EepromView image)
+bool ReadEepromImageReported(EepromView image, DeviceSettings &record)
 {
     ImageError error;
-    if (ReadEepromImage(image, G_Settings, &error))
-        return 0;
+    if (ReadEepromImage(image, record, &error))
+        return true;
     ReportImageError(error, QStringLiteral("mdlCV6FileIO."));
-    return -1;
+    return false;
+}
+
+qint16 ReadOutsideEEPROMData(EepromView image)
+{
+    return ReadEepromImageReported(image, G_Settings) ? 0 : -1;
 }

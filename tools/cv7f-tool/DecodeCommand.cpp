@@ -90,12 +90,12 @@ int DecodeCommand::execute(const QStringList &args)
         return exitstatus::Failed;
     }
 
-    G_ModelType = modelType;
-    SetDefaultSettings(G_Settings);
+    DeviceSettings read;
+    SetDefaultSettings(read, modelType);
     // A failure is reported by the reader itself.
-    if (ReadOutsideEEPROMData(image) != 0)
+    if (!ReadEepromImageReported(image, read))
         return exitstatus::Failed;
-    const DeviceSettings record = RecordAsShown(G_Settings);
+    const DeviceSettings record = RecordAsShown(read);
 
     if (!parser.isSet(kOutput))
         return PrintSettingsFile(record) ? exitstatus::Done : exitstatus::Failed;

@@ -25,7 +25,7 @@ std::optional<DeviceSettings> openSide(const QString &path, qint16 modelForMissi
                QStringLiteral("CV7F設定"), MsgButtons::Ok, MsgIcon::Exclamation);
         return std::nullopt;
     }
-    return OpenSettingsAsShownWith(path, modelForMissingKeys);
+    return OpenSettingsAsShown(path, modelForMissingKeys);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ int DiffCommand::execute(const QStringList &args)
     // A is read as the program reads a file at its start (keys it lacks take the F type's
     // defaults), B as the window reads a file while A is on screen: keys it lacks take A's
     // variant's defaults.
-    const std::optional<DeviceSettings> a = openSide(pathA, model::FType);
+    const std::optional<DeviceSettings> a = openSide(pathA, kStartModel);
     if (!a)
         return kTrouble;
     const std::optional<DeviceSettings> b = openSide(pathB, a->intModelType);

@@ -16,15 +16,12 @@ QString DumpCommand::description() const
 int DumpCommand::execute(const QStringList &args)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> end = begin(parser, args, 1))
+    // The window would still show what an incomplete image holds; here the failure is the answer.
+    ImageOfFile built;
+    if (const std::optional<int> end = beginFileImage(parser, args, built))
         return *end;
 
-    // The window would still show what an incomplete image holds; here the failure is the answer.
-    const std::optional<ImageOfFile> built = BuildImageOfSettingsFile(parser.positionalArguments().at(0));
-    if (!built)
-        return exitstatus::Failed;
-
-    QString text = ComposeSettingsDump(built->image, built->length);
+    QString text = ComposeSettingsDump(built.image, built.length);
     // The dump ends with a line break of its own; standard output adds one.
     if (text.endsWith(QStringLiteral("\r\n")))
         text.chop(2);

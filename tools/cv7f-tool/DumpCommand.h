@@ -1,9 +1,9 @@
 // cv7f-tool dump: the settings dump of the diagnostics window for a settings file.
 #pragma once
 
-#include "Command.h"
+#include "FileCommands.h"
 
-class DumpCommand final : public Command
+class DumpCommand final : public FileImageCommand
 {
 public:
     QString name() const override { return QStringLiteral("dump"); }

@@ -45,13 +45,10 @@ QList<QCommandLineOption> ImageCommand::options() const
 int ImageCommand::execute(const QStringList &args)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> end = begin(parser, args, 1))
+    ImageOfFile built;
+    if (const std::optional<int> end = beginFileImage(parser, args, built))
         return *end;
-
-    const std::optional<ImageOfFile> built = BuildImageOfSettingsFile(parser.positionalArguments().at(0));
-    if (!built)
-        return exitstatus::Failed;
-    const QByteArray bytes(reinterpret_cast<const char *>(built->image.data()), built->length);
+    const QByteArray bytes(reinterpret_cast<const char *>(built.image.data()), built.length);
 
     if (!parser.isSet(kOutput)) {
         console::out(ImageHexText(bytes));

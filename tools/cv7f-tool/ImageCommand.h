@@ -1,9 +1,9 @@
 // cv7f-tool image: the memory image the main window would send for a settings file.
 #pragma once
 
-#include "Command.h"
+#include "FileCommands.h"
 
-class ImageCommand final : public Command
+class ImageCommand final : public FileImageCommand
 {
 public:
     QString name() const override { return QStringLiteral("image"); }

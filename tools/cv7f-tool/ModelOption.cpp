@@ -1,6 +1,7 @@
 #include "ModelOption.h"
 
 #include "Globals.h"
+#include "RecordAsShown.h"
 
 namespace {
 const QString kModelName = QStringLiteral("model");
@@ -14,7 +15,7 @@ QCommandLineOption ModelOption(const QString &description)
 bool ReadModelOption(const QCommandLineParser &parser, qint16 &modelType, QString *problem)
 {
     if (!parser.isSet(kModelName)) {
-        modelType = G_ModelType;
+        modelType = kStartModel;
         return true;
     }
     const QString value = parser.value(kModelName).trimmed().toUpper();

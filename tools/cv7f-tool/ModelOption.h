@@ -7,6 +7,6 @@
 
 QCommandLineOption ModelOption(const QString &description);
 
-// The model code the option names (5 A type, 6 F type), or G_ModelType when it is not given.
+// The model code the option names (5 A type, 6 F type), or the variant a command starts with (kStartModel) when it is not given.
 // False, with the reason, for any other value.
 bool ReadModelOption(const QCommandLineParser &parser, qint16 &modelType, QString *problem);

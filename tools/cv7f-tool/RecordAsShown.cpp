@@ -1,22 +1,13 @@
 #include "RecordAsShown.h"
 
 #include "CharKinds.h"
-#include "Globals.h"
 #include "RecordNormalization.h"
 #include "SettingsFile.h"
 #include "TextFile.h"
 #include "Toolkit.h"
 #include "TransferFileCheck.h"
 
-std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path)
-{
-    std::optional<DeviceSettings> record = OpenSettingsAsShownWith(path, G_ModelType);
-    if (record)
-        G_ModelType = record->intModelType;
-    return record;
-}
-
-std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint16 modelForMissingKeys)
+std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path, qint16 modelForMissingKeys)
 {
     DeviceSettings record;
     if (settingsfile::read(path, modelForMissingKeys, record) != 0) {
@@ -41,7 +32,7 @@ std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint1
 std::optional<DeviceSettings> OpenSettingsForTransfer(const QString &path)
 {
     std::optional<DeviceSettings> record = OpenSettingsAsShown(path);
-    if (record && !SettingsFileHoldsSettings(path, G_ModelType)) {
+    if (record && !SettingsFileHoldsSettings(path, record->intModelType)) {
         MsgBox(path + QStringLiteral(" には設定が入っていません（空のファイルか、[") +
                    settingsfile::sectionName() + QStringLiteral("] の項目がありません）。") +
                    QStringLiteral("\r\n") +
@@ -63,9 +54,9 @@ std::optional<ImageOfFile> BuildImageOfSettingsFile(const QString &path)
     const std::optional<DeviceSettings> record = OpenSettingsAsShown(path);
     if (!record)
         return std::nullopt;
-    G_Settings = *record;
     ImageOfFile result;
-    result.length = MakeOutsideEEPROMData(result.image);
+    ImageError error;
+    result.length = MakeEepromImage(*record, result.image, error);
     if (result.length == eeprom::kBuildFailed)
         return std::nullopt;
     return result;

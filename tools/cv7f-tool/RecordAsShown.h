@@ -4,18 +4,22 @@
 
 #include "DeviceSettings.h"
 #include "EepromImage.h"
+#include "Globals.h"
 
 #include <QString>
 #include <array>
 #include <optional>
 
-// Reads the settings file as "開く" does: keys missing from the file take the defaults of the
-// current variant, the file's variant becomes G_ModelType, and the record is normalised as
-// shown. On failure the window's message has been shown (standard error) and nothing is returned.
-std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path);
-// The same with the variant whose defaults the keys missing from the file take given, and no
-// process-wide variant read or set: for commands that open several files.
-std::optional<DeviceSettings> OpenSettingsAsShownWith(const QString &path, qint16 modelForMissingKeys);
+// The variant a command starts with, as the main window starts: keys missing from a settings file
+// take its defaults.
+inline constexpr qint16 kStartModel = model::FType;
+
+// Reads the settings file as "開く" does and normalises the record as shown. Keys missing from the
+// file take the defaults of modelForMissingKeys: the window's variant when it opens a file, which
+// for a command is the variant the program starts with (kStartModel), or the first file's for a
+// command that opens a second. No process-wide variant or record is read or set. On failure the
+// window's message has been shown (standard error) and nothing is returned.
+std::optional<DeviceSettings> OpenSettingsAsShown(const QString &path, qint16 modelForMissingKeys = kStartModel);
 
 // Opens the settings file a transfer command works with, as OpenSettingsAsShown does, but refuses
 // a file that holds no settings at all (empty, or without a single key of the section [設定], as
@@ -34,7 +38,7 @@ struct ImageOfFile
     qint32 length = 0;
 };
 
-// Opens the file as OpenSettingsAsShown does, makes the record the current settings and builds
-// its image. Nothing when the file cannot be opened or the image cannot be built (both have been
-// reported): an incomplete image is never handed out.
+// Opens the file as OpenSettingsAsShown does and builds its image as a send would. Nothing when the
+// file cannot be opened or the image cannot be built (both have been reported): an incomplete
+// image is never handed out.
 std::optional<ImageOfFile> BuildImageOfSettingsFile(const QString &path);

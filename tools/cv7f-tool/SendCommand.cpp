@@ -42,17 +42,12 @@ QList<QCommandLineOption> SendCommand::options() const
 int SendCommand::execute(const QStringList &args)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> end = begin(parser, args, 1))
-        return *end;
     ConsoleTransfer::PortChoice choice;
-    QString problem;
-    if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
-        return usageError(problem);
-
-    const std::optional<DeviceSettings> record = OpenSettingsForTransfer(parser.positionalArguments().at(0));
-    if (!record)
-        return exitstatus::Failed;
-    G_Settings = *record;
+    DeviceSettings record;
+    if (const std::optional<int> end = beginFileTransfer(parser, args, choice, record))
+        return *end;
+    // The write sends the program's record, as the window's transfer command does.
+    G_Settings = record;
 
     // As the transfer command: the report is shown in any case; IgnoreErrors lets the transfer go on.
     const ValidationResult checked = ValidateBeforeTransfer(G_Settings);

@@ -2,9 +2,9 @@
 // write into the device through the transfer wizard's protocol.
 #pragma once
 
-#include "Command.h"
+#include "FileCommands.h"
 
-class SendCommand final : public Command
+class SendCommand final : public FileTransferCommand
 {
 public:
     QString name() const override { return QStringLiteral("send"); }

@@ -24,16 +24,10 @@ QList<QCommandLineOption> VerifyCommand::options() const
 int VerifyCommand::execute(const QStringList &args)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> end = begin(parser, args, 1))
-        return *end;
     ConsoleTransfer::PortChoice choice;
-    QString problem;
-    if (!ConsoleTransfer::readPortChoice(parser, choice, &problem))
-        return usageError(problem);
-
-    const std::optional<DeviceSettings> file = OpenSettingsForTransfer(parser.positionalArguments().at(0));
-    if (!file)
-        return exitstatus::Failed;
+    DeviceSettings file;
+    if (const std::optional<int> end = beginFileTransfer(parser, args, choice, file))
+        return *end;
 
     // The read replaces G_Settings only; the file's record stays as it was opened.
     SetDefaultSettings(G_Settings);
@@ -53,19 +47,19 @@ int VerifyCommand::execute(const QStringList &args)
     }
     // Detection reads a device of either variant; its settings are never those of a file of the
     // other one, whatever the keys they share say.
-    if (G_ModelType != file->intModelType) {
+    if (G_ModelType != file.intModelType) {
         console::err(QStringLiteral("本体は ") + model::productName(G_ModelType) +
-                     QStringLiteral(" で、設定ファイルは ") + model::productName(file->intModelType) +
+                     QStringLiteral(" で、設定ファイルは ") + model::productName(file.intModelType) +
                      QStringLiteral(" の設定です。機種が違うため比べられません。"));
         return exitstatus::Failed;
     }
 
-    const QList<SettingsDifference> differences = CompareWithDevice(*file, RecordAsShown(G_Settings));
+    const QList<SettingsDifference> differences = CompareWithDevice(file, RecordAsShown(G_Settings));
     for (const SettingsDifference &d : differences)
         console::out(console::escaped(d.key + QStringLiteral(": ") + d.value + QStringLiteral(" → ") + d.otherValue));
     // The file is judged as a device written with it would hold it; what it would not hold is
     // said, so that "the same" does not hide it.
-    for (const QString &note : DeviceTextNotes(*file))
+    for (const QString &note : DeviceTextNotes(file))
         console::err(console::escaped(parser.positionalArguments().at(0) + QStringLiteral(": ") + note));
     if (differences.isEmpty()) {
         console::err(QStringLiteral("本体の設定は設定ファイルと同じです。"));

@@ -2,9 +2,9 @@
 // file's, without writing anything.
 #pragma once
 
-#include "Command.h"
+#include "FileCommands.h"
 
-class VerifyCommand final : public Command
+class VerifyCommand final : public FileTransferCommand
 {
 public:
     QString name() const override { return QStringLiteral("verify"); }

@@ -103,6 +103,40 @@ qint32 nextHandle()
 
 namespace comm {
 
+namespace {
+
+// The words of the settings string for parity and stop bits, and what they stand for.
+template<typename Value>
+struct Word
+{
+    QLatin1String text;
+    Value value;
+};
+
+constexpr Word<Parity> kParities[] = {
+    {QLatin1String("n"), Parity::None}, {QLatin1String("o"), Parity::Odd},
+    {QLatin1String("e"), Parity::Even}, {QLatin1String("m"), Parity::Mark},
+    {QLatin1String("s"), Parity::Space},
+};
+
+constexpr Word<StopBits> kStopBits[] = {
+    {QLatin1String("1"), StopBits::One},
+    {QLatin1String("1.5"), StopBits::OneAndHalf},
+    {QLatin1String("2"), StopBits::Two},
+};
+
+template<typename Value, size_t N>
+std::optional<Value> lookUp(const Word<Value> (&words)[N], const QString &text)
+{
+    for (const Word<Value> &word : words) {
+        if (text == word.text)
+            return word.value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<LineSettings> ParseLineSettings(const QString &text)
 {
     const QStringList fields = text.split(QLatin1Char(','));
@@ -117,19 +151,10 @@ std::optional<LineSettings> ParseLineSettings(const QString &text)
         return std::nullopt;
 
     if (fields.size() > 1) {
-        const QString parity = fields[1].trimmed().toLower();
-        if (parity == QLatin1String("n"))
-            settings.parity = Parity::None;
-        else if (parity == QLatin1String("o"))
-            settings.parity = Parity::Odd;
-        else if (parity == QLatin1String("e"))
-            settings.parity = Parity::Even;
-        else if (parity == QLatin1String("m"))
-            settings.parity = Parity::Mark;
-        else if (parity == QLatin1String("s"))
-            settings.parity = Parity::Space;
-        else
+        const std::optional<Parity> parity = lookUp(kParities, fields[1].trimmed().toLower());
+        if (!parity)
             return std::nullopt;
+        settings.parity = *parity;
     }
     if (fields.size() > 2) {
         const QString data = fields[2].trimmed();
@@ -138,15 +163,10 @@ std::optional<LineSettings> ParseLineSettings(const QString &text)
         settings.dataBits = data[0].unicode() - '0';
     }
     if (fields.size() > 3) {
-        const QString stop = fields[3].trimmed();
-        if (stop == QLatin1String("1"))
-            settings.stopBits = StopBits::One;
-        else if (stop == QLatin1String("1.5"))
-            settings.stopBits = StopBits::OneAndHalf;
-        else if (stop == QLatin1String("2"))
-            settings.stopBits = StopBits::Two;
-        else
+        const std::optional<StopBits> stopBits = lookUp(kStopBits, fields[3].trimmed());
+        if (!stopBits)
             return std::nullopt;
+        settings.stopBits = *stopBits;
     }
     return settings;
 }
