@@ -1,15 +1,14 @@
 # Helpers shared by the project's CMake files.
 
-# cv7f_add_library(NAME [QT Core Widgets SerialPort ...] [LIBS ...])
-# Builds a static library from every source in the calling folder.
+# cv7f_add_library(NAME [QT Core Widgets SerialPort ...] [LIBS ...] SOURCES ...)
+# Builds a static library from the sources listed; its folder is its public include folder, so a
+# library sees the headers of the libraries it links and of no others.
 function(cv7f_add_library name)
   cmake_parse_arguments(L "" "" "QT;LIBS;SOURCES" ${ARGN})
-  if(L_SOURCES)
-    set(srcs ${L_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT L_SOURCES)
+    message(FATAL_ERROR "cv7f_add_library(${name}): list its SOURCES")
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} STATIC ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   set(qtlibs)
   foreach(q ${L_QT})

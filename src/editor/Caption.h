@@ -18,7 +18,3 @@ QString VersionLabelText(const QString &deviceVersion);
 // The caption of recent entry i (0-based): "&", the last digit of i + 1, a blank and the path, so
 // the tenth entry's access key is 0.
 QString RecentEntryCaption(int index, const QString &path);
-
-// The file dialogs' filter and default extension for settings files.
-inline const QString kSettingsFileFilter = QStringLiteral("設定ファイル (*.INI)");
-inline const QString kSettingsFileExtension = QStringLiteral("INI");

@@ -91,8 +91,8 @@ FileDialogRequest frmCV7F::fileDialogRequest(bool save) const
     FileDialogRequest request;
     request.save = save;
     request.title = save ? QStringLiteral("名前をつけて保存") : QStringLiteral("ﾌｧｲﾙを開く");
-    request.filter = kSettingsFileFilter;
-    request.defaultExtension = kSettingsFileExtension;
+    request.filter = settingsfile::kFilter;
+    request.defaultExtension = settingsfile::kExtension;
     if (!G_SettingsPath.trimmed().isEmpty())
         request.fileName = G_SettingsPath;
     // A backup is saved elsewhere: the dialog proposes its name, not its hidden folder.

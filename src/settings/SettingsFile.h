@@ -11,6 +11,10 @@
 
 namespace settingsfile {
 
+// The file dialogs' filter and default extension for settings files.
+inline const QString kFilter = QStringLiteral("設定ファイル (*.INI)");
+inline const QString kExtension = QStringLiteral("INI");
+
 // The section that holds the record.
 QString sectionName();
 // "backup.ini" in the folder the program writes to (see WritableFolder).

@@ -1,8 +1,4 @@
-# Reference lists and the destinations page.
-cv7f_add_test(test_editor_reflists SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ReferenceListsTest.cpp
-  LIBS cv7f_editor)
-
+# The destinations page.
 cv7f_add_test(test_editor_destpage GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DestinationsPageTest.cpp
   LIBS cv7f_editor_gui)

@@ -110,7 +110,7 @@ TEST_F(CompareFileTest, listsTheDifferencesUnderTheScreenAndTheFilesNameAndLeave
     ASSERT_EQ(kit.fileRequests().size(), 1);
     EXPECT_FALSE(kit.fileRequests()[0].save);
     EXPECT_EQ(kit.fileRequests()[0].title, kCompareTitle);
-    EXPECT_EQ(kit.fileRequests()[0].filter, kSettingsFileFilter);
+    EXPECT_EQ(kit.fileRequests()[0].filter, settingsfile::kFilter);
     EXPECT_EQ(same->windowTitle(), kCompareTitle);
     EXPECT_EQ(same->lblResult->text(), QStringLiteral("site.INI の設定は、画面の設定と同じです。"));
     EXPECT_FALSE(same->lvwDifferences->isVisible());

@@ -1,16 +1,15 @@
-# Options page, message texts and character kinds, checks before a transfer.
-set(opts_dir ${CMAKE_CURRENT_LIST_DIR})
+# Options page, the transfer command's checks, and the character kinds the main window offers.
+set(opts_fixture ${CMAKE_SOURCE_DIR}/tests/record/OptsFixture.cpp)
 
 cv7f_add_test(test_editor_opts SOURCES
-  ${opts_dir}/OptsFixture.cpp ${opts_dir}/OptsFixture.h
-  ${opts_dir}/CharKindsTest.cpp
-  ${opts_dir}/OptionsRulesTest.cpp
-  ${opts_dir}/RecordNormalizationTest.cpp
-  ${opts_dir}/ValidationTest.cpp
+  ${opts_fixture}
+  ${CMAKE_CURRENT_LIST_DIR}/EditorStateTest.cpp
   LIBS cv7f_editor)
+target_include_directories(test_editor_opts PRIVATE ${CMAKE_SOURCE_DIR}/tests/record)
 
 cv7f_add_test(test_editor_opts_gui GUI SOURCES
-  ${opts_dir}/OptsFixture.cpp ${opts_dir}/OptsFixture.h
-  ${opts_dir}/OptionsPageTest.cpp
-  ${opts_dir}/TransferCommandTest.cpp
+  ${opts_fixture}
+  ${CMAKE_CURRENT_LIST_DIR}/OptionsPageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransferCommandTest.cpp
   LIBS cv7f_editor_gui)
+target_include_directories(test_editor_opts_gui PRIVATE ${CMAKE_SOURCE_DIR}/tests/record)

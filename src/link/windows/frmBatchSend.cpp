@@ -1,7 +1,7 @@
 #include "frmBatchSend.h"
 
 #include "BatchRunner.h"
-#include "Caption.h"
+#include "SettingsFile.h"
 #include "Globals.h"
 #include "PortAssignment.h"
 #include "PortPreferences.h"
@@ -371,7 +371,7 @@ void frmBatchSend::chooseFile(int row)
     FileDialogRequest request;
     request.title =
         QStringLiteral("%1 に書き込む設定ファイル").arg(portCaption(m_rows[static_cast<size_t>(row)].port));
-    request.filter = kSettingsFileFilter;
+    request.filter = settingsfile::kFilter;
     const QString current = m_rows[static_cast<size_t>(row)].file;
     request.folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     const std::optional<QString> chosen = toolkit().fileDialog(request);
@@ -383,7 +383,7 @@ void frmBatchSend::chooseFileForAll()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("すべての機器に書き込む設定ファイル");
-    request.filter = kSettingsFileFilter;
+    request.filter = settingsfile::kFilter;
     const std::optional<QString> chosen = toolkit().fileDialog(request);
     if (!chosen || chosen->isEmpty())
         return;

@@ -2,7 +2,6 @@
 
 #include "CharKinds.h"
 #include "DeviceSettings.h"
-#include "EditorState.h"
 #include "OptionsRules.h"
 
 namespace {
@@ -47,10 +46,4 @@ void NormalizeRecordAsShown(DeviceSettings &record, const CharKindTable &kinds)
 {
     NormalizeOptionsAsShown(record);
     NormalizeMessageTexts(record, kinds);
-}
-
-void ShowMessageTexts()
-{
-    FormFill fill;
-    NormalizeMessageTexts(G_Settings, CharKindTable::loadDefault());
 }

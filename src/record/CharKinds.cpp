@@ -1,14 +1,11 @@
 #include "CharKinds.h"
 
 #include "DeviceSettings.h"
-#include "EditorState.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
 #include "VbError.h"
 
 #include <climits>
-
-QStringList G_CharKindNames;
 
 namespace {
 
@@ -85,24 +82,4 @@ void ApplyCharKind(DeviceSettings &record, const CharKindTable &kinds, qint16 n)
     record.blnSikibetuUsable = k.sikibetuUsable;
     if (!record.blnSikibetuUsable)
         record.strSikibetu.clear();
-}
-
-bool LoadCharKinds()
-{
-    FormFill fill;
-    const CharKindTable kinds = CharKindTable::loadDefault();
-    G_CharKindNames = kinds.names();
-    ApplyCharKind(G_Settings, kinds, kUsedCharKind);
-    if (G_CharKindNames.size() > kUsedCharKind)
-        return true;
-    LogError(0,
-             QStringLiteral("DEFAULT.CFG の文字数制限に文字種 %1 がありません").arg(kUsedCharKind),
-             QStringLiteral("LoadCharKinds()"), 0);
-    return false;
-}
-
-void ApplyCharKind(qint16 n)
-{
-    FormFill fill;
-    ApplyCharKind(G_Settings, CharKindTable::loadDefault(), n);
 }

@@ -53,16 +53,3 @@ private:
 // Loads kind n into the record: intMojiLimit and the six fields of the kind. A kind that forbids
 // the identification code empties strSikibetu.
 void ApplyCharKind(DeviceSettings &record, const CharKindTable &kinds, qint16 n);
-
-// The kinds offered, read once when the main window loads.
-extern QStringList G_CharKindNames;
-
-// Reads the kinds offered into G_CharKindNames and loads kind 3 into G_Settings, with
-// blnFormReady held false. False when DEFAULT.CFG does not define the kinds 0 to 3; the kind used
-// then takes the defaults of its missing keys, and the fault is written to the system log.
-bool LoadCharKinds();
-
-// Loads kind n from DEFAULT.CFG, read afresh, into G_Settings (blnFormReady false meanwhile).
-// It only runs while the window fills itself, when a page refresh would do nothing, so it does
-// not refresh the page.
-void ApplyCharKind(qint16 n);

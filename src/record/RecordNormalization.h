@@ -20,6 +20,3 @@ void NormalizeMessageTexts(DeviceSettings &record, const CharKindTable &kinds);
 
 // Both, as the window's ShowRecord applies them.
 void NormalizeRecordAsShown(DeviceSettings &record, const CharKindTable &kinds);
-
-// The message part of ShowRecord on G_Settings, with the kinds of DEFAULT.CFG as it stands now.
-void ShowMessageTexts();
