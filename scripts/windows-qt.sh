@@ -12,12 +12,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
 cache=${CV7F_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cv7f-windows}
+mkdir -p "$cache"
+# Qt's build refuses a path through a symbolic link.
+cache=$(realpath "$cache")
 prefix="$cache/qt-$upstream-mingw64"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
-mkdir -p "$cache"
 
 # Debian's source of the installed version, fetched through a source list of our own so the
 # system's apt configuration stays as it is.
