@@ -107,6 +107,136 @@ QStringList programFolderArguments()
     return SplitProgramFolderOptions(QCoreApplication::arguments().mid(1)).given;
 }
 
+// The plan's devices; nothing after saying why the plan cannot be read or is wrong.
+std::optional<QList<PlanEntry>> readPlan(const QString &planPath)
+{
+    FileError readError;
+    const std::optional<QStringList> lines = textfile::readLines(planPath, &readError);
+    if (!lines) {
+        console::err(QStringLiteral("計画ファイルを読めません: ") + planPath + QStringLiteral(" (") +
+                     readError.text + QLatin1Char(')'));
+        return std::nullopt;
+    }
+    const auto parsed = ParsePlan(*lines, QFileInfo(planPath).absolutePath(), SystemPortResolver());
+    if (const auto *error = std::get_if<PlanError>(&parsed)) {
+        console::err(
+            planPath +
+            (error->line > 0 ? QStringLiteral(" %1 行目: ").arg(error->line) : QStringLiteral(": ")) +
+            error->why);
+        console::err(QStringLiteral("どの機器にも転送していません。"));
+        return std::nullopt;
+    }
+    return std::get<QList<PlanEntry>>(parsed);
+}
+
+// Adds the plan's device to the runner, skipped when its file fails the checks or its device is
+// missing; what the check found is said on the console.
+void addDevice(BatchRunner &runner, const PlanEntry &entry, const QList<comm::SerialDeviceInfo> &present,
+               bool ignoreErrors)
+{
+    BatchDevice device;
+    device.portText = entry.portText;
+    // The device the port stands for now is the one written, whatever the map says later.
+    device.portArgument = !entry.device.isEmpty() ? entry.device : QString::number(entry.port);
+    device.device = entry.device;
+    device.settingsPath = entry.settingsPath;
+    if (const comm::SerialDeviceInfo *info = ports::findDevice(entry.device, present))
+        device.usbSerial = info->serialNumber;
+    // Each file is checked as the window checks it, before any port is opened. A send starts
+    // with the F type, so keys a file lacks take its defaults here too, whatever came before.
+    const TransferFileCheck check = CheckFileForTransfer(entry.settingsPath, model::FType);
+    if (check.record)
+        device.variant = model::typeName(check.record->intModelType);
+    const int index = runner.addDevice(device);
+    if (!check.record) {
+        console::err(entry.portText + QStringLiteral(": ") + check.refusal);
+        runner.skip(index, check.refusal);
+        return;
+    }
+    for (const QString &note : check.notes)
+        console::err(entry.portText + QStringLiteral(": ") + note);
+    if (!check.problems.isEmpty()) {
+        console::err(entry.portText + QStringLiteral(": ") +
+                     console::withLf(ValidationReportText(check.problems)));
+        if (!ignoreErrors) {
+            runner.skip(index, TransferFileCheckSummary(check));
+            return;
+        }
+    }
+    if (!entry.device.isEmpty() &&
+        comm::serialBackend().deviceKind(entry.device) == comm::DeviceKind::Missing)
+        runner.skip(index, QStringLiteral("機器が見つかりません: ") + entry.device);
+}
+
+// Where the report goes: --report's file, or report.csv in a new folder under batches; nothing
+// after saying the folder cannot be made.
+std::optional<QString> chooseReportPath(const QString &given)
+{
+    if (!given.isEmpty())
+        return given;
+    FileError error;
+    const std::optional<QString> folder =
+        CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &error);
+    if (!folder) {
+        console::err(QStringLiteral("報告のフォルダを作れません: ") +
+                     QDir(WritableFolder()).filePath(QStringLiteral("batches")) + QStringLiteral(" (") +
+                     error.text + QLatin1Char(')'));
+        console::err(QStringLiteral("どの機器にも転送していません。"));
+        return std::nullopt;
+    }
+    return QDir(*folder).filePath(QStringLiteral("report.csv"));
+}
+
+// Starts the sends and lets them run to their end, the display following them.
+void runToEnd(BatchRunner &runner, Display &display, QEventLoop &loop)
+{
+    runner.start();
+    if (!runner.hasFinished()) {
+        QTimer redraw;
+        QObject::connect(&redraw, &QTimer::timeout, &loop, [&display] { display.refresh(); });
+        redraw.start(200);
+        loop.exec();
+    }
+    display.refresh();
+}
+
+// The summary: a line per device on standard output.
+void printSummary(const BatchRunner &runner)
+{
+    for (int i = 0; i < runner.count(); ++i) {
+        const BatchRow &row = runner.row(i);
+        console::out(QStringLiteral("%1\t%2\t%3\t%4 ブロック%5")
+                         .arg(row.device.portText, fileName(row), statuslines::resultText(row.status))
+                         .arg(row.status.blocksWritten)
+                         .arg(row.status.backup.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\t書き込む前の設定: ") + row.status.backup));
+    }
+}
+
+// Where the report is, whether the batch was cancelled and how many devices were not written:
+// the exit status.
+int reportOutcome(const BatchRunner &runner, const QString &reportPath)
+{
+    const int failed = runner.failedCount();
+    if (!runner.reportWritten()) {
+        console::err(QStringLiteral("報告を書けません: ") + reportPath + QStringLiteral(" (") +
+                     runner.reportError().text + QLatin1Char(')'));
+        if (failed == 0)
+            return exitstatus::Failed;
+    } else {
+        console::err(QStringLiteral("報告: ") + reportPath);
+    }
+    if (runner.wasCancelled())
+        console::err(QStringLiteral("転送を中止しました。"));
+    if (failed > 0) {
+        console::err(
+            QStringLiteral("%1 台中 %2 台の書き込みが終わりませんでした。").arg(runner.count()).arg(failed));
+        return exitstatus::Failed;
+    }
+    return exitstatus::Done;
+}
+
 } // namespace
 
 QString BatchCommand::description() const
@@ -136,81 +266,26 @@ int BatchCommand::execute(const QStringList &args)
     if (const std::optional<int> end = begin(parser, args, 1))
         return *end;
     const QString planPath = parser.positionalArguments().at(0);
-    FileError readError;
-    const std::optional<QStringList> lines = textfile::readLines(planPath, &readError);
-    if (!lines) {
-        console::err(QStringLiteral("計画ファイルを読めません: ") + planPath + QStringLiteral(" (") +
-                     readError.text + QLatin1Char(')'));
+    const std::optional<QList<PlanEntry>> entries = readPlan(planPath);
+    if (!entries)
         return exitstatus::Usage;
-    }
-    const auto parsed = ParsePlan(*lines, QFileInfo(planPath).absolutePath(), SystemPortResolver());
-    if (const auto *error = std::get_if<PlanError>(&parsed)) {
-        console::err(
-            planPath +
-            (error->line > 0 ? QStringLiteral(" %1 行目: ").arg(error->line) : QStringLiteral(": ")) +
-            error->why);
-        console::err(QStringLiteral("どの機器にも転送していません。"));
-        return exitstatus::Usage;
-    }
 
-    const QList<PlanEntry> entries = std::get<QList<PlanEntry>>(parsed);
     const bool ignoreErrors = parser.isSet(kIgnoreErrors) || GetIgnoreErrors();
     const QList<comm::SerialDeviceInfo> present = comm::serialBackend().devices();
     BatchRunner runner(QCoreApplication::applicationFilePath(), programFolderArguments());
     runner.setIgnoreErrors(ignoreErrors);
     // What the report may never be written over.
     QStringList inputs{planPath, GetDefaultCfgPath(), GetPrefsPath(), GetSysLogPath(), TransferLogPath()};
-    for (const PlanEntry &entry : entries) {
+    for (const PlanEntry &entry : *entries) {
         inputs << entry.settingsPath;
-        BatchDevice device;
-        device.portText = entry.portText;
-        // The device the port stands for now is the one written, whatever the map says later.
-        device.portArgument = !entry.device.isEmpty() ? entry.device : QString::number(entry.port);
-        device.device = entry.device;
-        device.settingsPath = entry.settingsPath;
-        if (const comm::SerialDeviceInfo *info = ports::findDevice(entry.device, present))
-            device.usbSerial = info->serialNumber;
-        // Each file is checked as the window checks it, before any port is opened. A send starts
-        // with the F type, so keys a file lacks take its defaults here too, whatever came before.
-        const TransferFileCheck check = CheckFileForTransfer(entry.settingsPath, model::FType);
-        if (check.record)
-            device.variant = model::typeName(check.record->intModelType);
-        const int index = runner.addDevice(device);
-        if (!check.record) {
-            console::err(entry.portText + QStringLiteral(": ") + check.refusal);
-            runner.skip(index, check.refusal);
-            continue;
-        }
-        for (const QString &note : check.notes)
-            console::err(entry.portText + QStringLiteral(": ") + note);
-        if (!check.problems.isEmpty()) {
-            console::err(entry.portText + QStringLiteral(": ") +
-                         console::withLf(ValidationReportText(check.problems)));
-            if (!ignoreErrors) {
-                runner.skip(index, TransferFileCheckSummary(check));
-                continue;
-            }
-        }
-        if (!entry.device.isEmpty() && comm::serialBackend().deviceKind(entry.device) == comm::DeviceKind::Missing)
-            runner.skip(index, QStringLiteral("機器が見つかりません: ") + entry.device);
+        addDevice(runner, entry, present, ignoreErrors);
     }
 
     // Where the report and the devices' transfer logs go: new files, made before any port opens.
-    QString reportPath = parser.value(kReport);
-    if (reportPath.isEmpty()) {
-        FileError error;
-        const std::optional<QString> folder =
-            CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &error);
-        if (!folder) {
-            console::err(QStringLiteral("報告のフォルダを作れません: ") +
-                         QDir(WritableFolder()).filePath(QStringLiteral("batches")) + QStringLiteral(" (") +
-                         error.text + QLatin1Char(')'));
-            console::err(QStringLiteral("どの機器にも転送していません。"));
-            return exitstatus::Failed;
-        }
-        reportPath = QDir(*folder).filePath(QStringLiteral("report.csv"));
-    }
-    runner.setReportPath(QFileInfo(reportPath).absoluteFilePath());
+    const std::optional<QString> reportPath = chooseReportPath(parser.value(kReport));
+    if (!reportPath)
+        return exitstatus::Failed;
+    runner.setReportPath(QFileInfo(*reportPath).absoluteFilePath());
     if (const std::optional<BatchRefusal> refusal = runner.createFiles(inputs, parser.isSet(kForce))) {
         console::err(refusal->why);
         console::err(QStringLiteral("どの機器にも転送していません。"));
@@ -225,40 +300,7 @@ int BatchCommand::execute(const QStringList &args)
                      [&display](int index) { display.changed(index); });
     QObject::connect(&runner, &BatchRunner::finished, &loop, &QEventLoop::quit);
     InterruptWatcher interrupt([&runner] { runner.cancel(); }, InterruptWatcher::BrokenPipe::Ignored);
-    runner.start();
-    if (!runner.hasFinished()) {
-        QTimer redraw;
-        QObject::connect(&redraw, &QTimer::timeout, &loop, [&display] { display.refresh(); });
-        redraw.start(200);
-        loop.exec();
-    }
-    display.refresh();
-
-    // The summary.
-    for (int i = 0; i < runner.count(); ++i) {
-        const BatchRow &row = runner.row(i);
-        console::out(QStringLiteral("%1\t%2\t%3\t%4 ブロック%5")
-                         .arg(row.device.portText, fileName(row), statuslines::resultText(row.status))
-                         .arg(row.status.blocksWritten)
-                         .arg(row.status.backup.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("\t書き込む前の設定: ") + row.status.backup));
-    }
-    const int failed = runner.failedCount();
-    if (!runner.reportWritten()) {
-        console::err(QStringLiteral("報告を書けません: ") + reportPath + QStringLiteral(" (") +
-                     runner.reportError().text + QLatin1Char(')'));
-        if (failed == 0)
-            return exitstatus::Failed;
-    } else {
-        console::err(QStringLiteral("報告: ") + reportPath);
-    }
-    if (runner.wasCancelled())
-        console::err(QStringLiteral("転送を中止しました。"));
-    if (failed > 0) {
-        console::err(
-            QStringLiteral("%1 台中 %2 台の書き込みが終わりませんでした。").arg(runner.count()).arg(failed));
-        return exitstatus::Failed;
-    }
-    return exitstatus::Done;
+    runToEnd(runner, display, loop);
+    printSummary(runner);
+    return reportOutcome(runner, *reportPath);
 }
