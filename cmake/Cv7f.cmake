@@ -1,5 +1,13 @@
 # Helpers shared by the project's CMake files.
 
+# Code that differs between the systems sits behind one seam per concern, in files named for the
+# system: NAME_posix.cpp on Linux, NAME_win32.cpp on Windows. A library lists NAME_${CV7F_PLATFORM}.cpp.
+if(WIN32)
+  set(CV7F_PLATFORM win32)
+else()
+  set(CV7F_PLATFORM posix)
+endif()
+
 # cv7f_add_library(NAME [QT Core Widgets SerialPort ...] [LIBS ...] SOURCES ...)
 # Builds a static library from the sources listed; its folder is its public include folder, so a
 # library sees the headers of the libraries it links and of no others.

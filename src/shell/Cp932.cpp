@@ -1,67 +1,21 @@
-// Code page 932 through glibc's iconv, whose "CP932" table is Microsoft's: 0x8160 is U+FF5E,
-// 0x817C is U+FF0D, 0x815F is U+FF3C, and the NEC and IBM extension rows are mapped. Qt's own
-// Shift-JIS codec differs from Windows in the control bytes and in what it substitutes, so
-// every text file of the program goes through here.
+// Code page 932 through the system's converter (Cp932System.h): Microsoft's table, where 0x8160
+// is U+FF5E, 0x817C is U+FF0D, 0x815F is U+FF3C, and the NEC and IBM extension rows are mapped.
+// Qt's own Shift-JIS codec differs from Windows in the control bytes and in what it substitutes,
+// so every text file of the program goes through here.
 #include "Cp932.h"
 
+#include "Cp932System.h"
+
 #include <atomic>
-#include <cerrno>
-#include <iconv.h>
 
 namespace cp932 {
 namespace {
 
 constexpr char16_t kDefaultChar = u'\u30FB';
 
-class Converter
-{
-public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
-
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // One conversion of the whole input into at most four bytes: the bytes written, or -1 with
-    // the reason (EILSEQ: the input does not convert; EINVAL: it stops inside a character).
-    int convertSmall(const char *source, size_t size, char (&target)[4], int *reason)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char *in = const_cast<char *>(source);
-        size_t inLeft = size;
-        char *outPtr = target;
-        size_t outLeft = sizeof target;
-        if (iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-            *reason = errno;
-            return -1;
-        }
-        return static_cast<int>(outPtr - target);
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-Converter &toCp932()
-{
-    thread_local Converter c("CP932", "UTF-16LE");
-    return c;
-}
-
-Converter &fromCp932()
-{
-    thread_local Converter c("UTF-16LE", "CP932");
-    return c;
-}
-
-// Each character and each byte pair is converted by iconv once, on first use, and the answer is
-// kept: the readers convert every character of every file and image one at a time, and a call
-// into iconv costs far more than the lookup. 0 in a table means "not asked yet"; threads that
+// Each character and each byte pair is converted by the system once, on first use, and the answer
+// is kept: the readers convert every character of every file and image one at a time, and a call
+// into the system's converter costs far more than the lookup. 0 in a table means "not asked yet"; threads that
 // race on an entry store the same answer.
 constexpr quint32 kNoCode = 0x20000;
 
@@ -77,14 +31,15 @@ std::atomic<quint32> g_unitOfPair[0x10000];
 
 quint32 askEncode(char16_t unit)
 {
-    char target[4];
-    int reason = 0;
-    const int written = toCp932().convertSmall(reinterpret_cast<const char *>(&unit), 2, target, &reason);
-    if (written == 1)
-        return static_cast<unsigned char>(target[0]) + 1u;
-    if (written == 2)
-        return ((static_cast<unsigned char>(target[0]) << 8) | static_cast<unsigned char>(target[1])) + 1u;
-    return kNoCode;
+    unsigned char code[2];
+    switch (cp932sys::encodeUnit(unit, code)) {
+    case 1:
+        return code[0] + 1u;
+    case 2:
+        return ((code[0] << 8) | code[1]) + 1u;
+    default:
+        return kNoCode;
+    }
 }
 
 quint32 codeEntry(char16_t unit)
@@ -100,16 +55,13 @@ quint32 codeEntry(char16_t unit)
 
 // The one UTF-16 unit of a whole conversion of the bytes, or kNoCode; lead is set when the
 // bytes stop in the middle of a character.
-quint32 askDecode(const char *bytes, size_t size, bool *lead)
+quint32 askDecode(const unsigned char *bytes, size_t size, bool *lead)
 {
-    char target[4];
-    int reason = 0;
-    const int written = fromCp932().convertSmall(bytes, size, target, &reason);
+    char16_t unit = 0;
+    const cp932sys::Decoded decoded = cp932sys::decodeBytes(bytes, size, unit);
     if (lead)
-        *lead = written < 0 && reason == EINVAL;
-    if (written != 2)
-        return kNoCode;
-    return (static_cast<unsigned char>(target[0]) | (static_cast<unsigned char>(target[1]) << 8)) + 1u;
+        *lead = decoded == cp932sys::Decoded::Incomplete;
+    return decoded == cp932sys::Decoded::Unit ? unit + 1u : kNoCode;
 }
 
 quint32 byteEntry(unsigned char byte)
@@ -117,7 +69,7 @@ quint32 byteEntry(unsigned char byte)
     std::atomic<quint32> &entry = g_unitOfByte[byte];
     quint32 value = entry.load(std::memory_order_relaxed);
     if (value == 0) {
-        const char source[1] = {static_cast<char>(byte)};
+        const unsigned char source[1] = {byte};
         bool lead = false;
         value = askDecode(source, 1, &lead);
         if (lead)
@@ -132,7 +84,7 @@ quint32 pairEntry(unsigned char first, unsigned char second)
     std::atomic<quint32> &entry = g_unitOfPair[first * 256u + second];
     quint32 value = entry.load(std::memory_order_relaxed);
     if (value == 0) {
-        const char source[2] = {static_cast<char>(first), static_cast<char>(second)};
+        const unsigned char source[2] = {first, second};
         value = askDecode(source, 2, nullptr);
         entry.store(value, std::memory_order_relaxed);
     }
@@ -225,7 +177,7 @@ QChar decodeByte(unsigned char byte)
 
 bool isAvailable()
 {
-    if (!toCp932().valid() || !fromCp932().valid())
+    if (!cp932sys::available())
         return false;
     // あ, and the full-width tilde that Microsoft's table has where Shift-JIS has the wave dash.
     const QString probe = QStringLiteral("\u3042\uFF5E");
