@@ -1,5 +1,5 @@
 // Where the serial layer gets its ports from. The program uses the system's serial devices
-// through Qt SerialPort; the tests and the fuzzer put in ports of their own (MemorySerial.h), so
+// (systemSerialBackend); the tests and the fuzzer put in ports of their own (MemorySerial.h), so
 // that a device that never answers, an adapter pulled out or a refused open can be played
 // without hardware and without waiting in real time.
 //
@@ -133,6 +133,9 @@ public:
     virtual std::optional<AccessDenial> accessDenial(const QString &path) = 0;
 };
 
+// The system's own ports (SystemSerial_posix.cpp: the tty devices through Qt SerialPort;
+// SystemSerial_win32.cpp: the COM ports through the Win32 communications functions).
+SerialBackend &systemSerialBackend();
 // The backend in use: the system's ports unless another has been installed.
 SerialBackend &serialBackend();
 // Installs a backend (not owned); nullptr returns to the system's ports.

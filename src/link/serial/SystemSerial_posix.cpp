@@ -539,19 +539,12 @@ private:
     QElapsedTimer m_clock;
 };
 
-SerialBackend *g_installed = nullptr;
-
 } // namespace
 
-SerialBackend &serialBackend()
+SerialBackend &systemSerialBackend()
 {
     static SystemSerialBackend system;
-    return g_installed ? *g_installed : system;
-}
-
-void setSerialBackend(SerialBackend *backend)
-{
-    g_installed = backend;
+    return system;
 }
 
 } // namespace comm
