@@ -12,12 +12,15 @@
 #include "EepromImage.h"
 #include "TransferFrontEnd.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class TransferEngine final : public QObject
 {
@@ -126,6 +129,22 @@ private:
     qint16 waitForCable();
     qint16 connectFixedPort();
     qint16 detectDevice();
+    // How a round of detection over the open ports ended.
+    enum class Detection
+    {
+        Waiting,
+        Found,
+        Failed
+    };
+    // One round of detection: each open port's bytes moved towards its model code, until one
+    // tells a variant.
+    Detection pollModelCodes(const std::vector<qint16> &opened, QHash<qint16, QByteArray> &pending);
+    // The model code a port sent: the device found there (M_CommPort set to the port, a read taking
+    // its variant), the other variant for a write (told), or an unknown code that is waited past.
+    Detection acceptModelCode(qint16 port, const QString &code);
+    // Closes the ports detection opened, all but the device's; M_CommPort is 0 again when the
+    // detection failed or was cancelled.
+    void closeOtherPorts(const std::vector<qint16> &opened, bool failed);
     qint16 transfer();
     qint16 exchangeVersion();
     qint16 readBlock(int address, const QString &sendFailure);

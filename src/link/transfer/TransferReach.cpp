@@ -54,6 +54,47 @@ QString noPortMessage(const QList<RefusedDevice> &refused)
     return ports::withRemedy(text, ports::permissionLines(forbidden));
 }
 
+// Opens every port with a device for detection; none after telling the user they all failed.
+std::vector<qint16> openPresentPorts()
+{
+    std::vector<qint16> opened;
+    QList<RefusedDevice> refused;
+    const HeldPortDevices devices;
+    for (qint16 port = 1; port <= comm::kLastPort; ++port) {
+        // Ports without a device are passed over quietly: most of the nine never exist.
+        if (!CommPortPresent(port))
+            continue;
+        // A refused port is logged, not shown: one message below names them all.
+        if (G_CommOpen(port, OpenFailure::Logged) != -1) {
+            opened.push_back(port);
+            ConfigurePort(port);
+        } else {
+            refused.append({CommDevicePath(port), G_LastErrorText});
+        }
+    }
+    if (opened.empty())
+        message(noPortMessage(refused), kPortOpenTitle);
+    return opened;
+}
+
+// A port that can no longer be asked (an adapter pulled out) has been reported once; it is closed
+// and left out rather than reported on every round. So is one whose far side hung up: nothing will
+// ever come from it, and hungUp is set.
+void dropDeadPorts(std::vector<qint16> &opened, bool &hungUp)
+{
+    for (auto it = opened.begin(); it != opened.end();) {
+        const bool unusable = G_GetReceiveLength(*it) < 0;
+        const bool lost = !unusable && CommLineLost(*it);
+        if (unusable || lost) {
+            hungUp = hungUp || lost;
+            G_CommClose(*it);
+            it = opened.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 } // namespace
 
 QString transfer_steps::fixedPortMessage(qint16 port)
@@ -158,51 +199,19 @@ qint16 TransferEngine::connectFixedPort()
 
 qint16 TransferEngine::detectDevice()
 {
-    std::vector<qint16> opened;
-    QList<RefusedDevice> refused;
-    {
-        const HeldPortDevices devices;
-        for (qint16 port = 1; port <= comm::kLastPort; ++port) {
-            // Ports without a device are passed over quietly: most of the nine never exist.
-            if (!CommPortPresent(port))
-                continue;
-            // A refused port is logged, not shown: one message below names them all.
-            if (G_CommOpen(port, OpenFailure::Logged) != -1) {
-                opened.push_back(port);
-                ConfigurePort(port);
-            } else {
-                refused.append({CommDevicePath(port), G_LastErrorText});
-            }
-        }
-        if (opened.empty()) {
-            message(noPortMessage(refused), kPortOpenTitle);
-            return kFailed;
-        }
-    }
+    std::vector<qint16> opened = openPresentPorts();
+    if (opened.empty())
+        return kFailed;
 
     showBottom(QStringLiteral("本体の電源スイッチをONにして下さい。"), LinkColour::Black);
     log(QStringLiteral("受信"), QStringLiteral("機種ｺｰﾄﾞ待ち"));
     letUiRun();
 
-    bool found = false;
-    bool failed = false;
+    Detection detection = Detection::Waiting;
     bool hungUp = false;
     QHash<qint16, QByteArray> pending; // what each port has sent towards its model code
-    while (!found && !failed && !M_IsCanceled) {
-        // A port that can no longer be asked (an adapter pulled out) has been reported once; it
-        // is closed and left out rather than reported on every round. So is one whose far side
-        // hung up: nothing will ever come from it.
-        for (auto it = opened.begin(); it != opened.end();) {
-            const bool unusable = G_GetReceiveLength(*it) < 0;
-            const bool lost = !unusable && CommLineLost(*it);
-            if (unusable || lost) {
-                hungUp = hungUp || lost;
-                G_CommClose(*it);
-                it = opened.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    while (detection == Detection::Waiting && !M_IsCanceled) {
+        dropDeadPorts(opened, hungUp);
         if (opened.empty()) {
             if (hungUp)
                 lineLost();
@@ -210,48 +219,12 @@ qint16 TransferEngine::detectDevice()
                 message(noPortMessage(), kPortOpenTitle);
             return kFailed;
         }
-        for (qint16 port : opened) {
-            QByteArray &bytes = pending[port];
-            if (G_GetReceiveLength(port) > 0 && takeCodeBytes(port, bytes)) {
-                if (const std::optional<QByteArray> taken = TakeModelCode(bytes)) {
-                    const QString code = QString::fromLatin1(*taken);
-                    log(QStringLiteral("受信"), code);
-                    qint16 connected = 0;
-                    if (code == QLatin1String("C1A"))
-                        connected = model::AType;
-                    else if (code == QLatin1String("C1F"))
-                        connected = model::FType;
-                    if (connected != 0) {
-                        M_CommPort = port;
-                        const qint16 other = connected == model::AType ? model::FType : model::AType;
-                        if (G_ModelType == other && M_IsReadMode) {
-                            G_ModelType = connected;
-                        } else if (G_ModelType == other) {
-                            showWrongVariant(connected);
-                            failed = true;
-                        }
-                        found = !failed;
-                        break;
-                    }
-                }
-            }
-            if (M_IsCanceled)
-                break;
-            letUiRun();
-        }
-        if (!found && !failed && !M_IsCanceled)
+        detection = pollModelCodes(opened, pending);
+        if (detection == Detection::Waiting && !M_IsCanceled)
             idle();
     }
-    if (failed)
-        M_CommPort = 0;
-    // A device that answered after the user cancelled is not kept: the window has already
-    // closed its port, so nothing would close this one.
-    if (M_IsCanceled)
-        M_CommPort = 0;
-    for (qint16 port : opened) {
-        if (port != M_CommPort)
-            G_CommClose(port);
-    }
+    const bool failed = detection == Detection::Failed;
+    closeOtherPorts(opened, failed);
     if (M_IsCanceled || failed)
         return kFailed;
 
@@ -262,4 +235,58 @@ qint16 TransferEngine::detectDevice()
     log(QStringLiteral("ポート自動検出"), QString::number(M_CommPort));
     showBottom(QString(), LinkColour::Black);
     return transfer();
+}
+
+TransferEngine::Detection TransferEngine::pollModelCodes(const std::vector<qint16> &opened,
+                                                         QHash<qint16, QByteArray> &pending)
+{
+    for (qint16 port : opened) {
+        QByteArray &bytes = pending[port];
+        if (G_GetReceiveLength(port) > 0 && takeCodeBytes(port, bytes)) {
+            if (const std::optional<QByteArray> taken = TakeModelCode(bytes)) {
+                const QString code = QString::fromLatin1(*taken);
+                log(QStringLiteral("受信"), code);
+                if (const Detection detection = acceptModelCode(port, code); detection != Detection::Waiting)
+                    return detection;
+            }
+        }
+        if (M_IsCanceled)
+            break;
+        letUiRun();
+    }
+    return Detection::Waiting;
+}
+
+TransferEngine::Detection TransferEngine::acceptModelCode(qint16 port, const QString &code)
+{
+    qint16 connected = 0;
+    if (code == QLatin1String("C1A"))
+        connected = model::AType;
+    else if (code == QLatin1String("C1F"))
+        connected = model::FType;
+    if (connected == 0)
+        return Detection::Waiting;
+    M_CommPort = port;
+    const qint16 other = connected == model::AType ? model::FType : model::AType;
+    if (G_ModelType == other && M_IsReadMode) {
+        G_ModelType = connected;
+    } else if (G_ModelType == other) {
+        showWrongVariant(connected);
+        return Detection::Failed;
+    }
+    return Detection::Found;
+}
+
+void TransferEngine::closeOtherPorts(const std::vector<qint16> &opened, bool failed)
+{
+    if (failed)
+        M_CommPort = 0;
+    // A device that answered after the user cancelled is not kept: the window has already
+    // closed its port, so nothing would close this one.
+    if (M_IsCanceled)
+        M_CommPort = 0;
+    for (qint16 port : opened) {
+        if (port != M_CommPort)
+            G_CommClose(port);
+    }
 }
