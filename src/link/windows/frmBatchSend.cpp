@@ -59,6 +59,34 @@ QStringList toolLeadingArguments()
     return {QStringLiteral("--program-folder"), ProgramFolder()};
 }
 
+// Whether the program that writes is there; false after telling the user it is not.
+bool toolPresent(const QString &program)
+{
+    if (QFileInfo(program).isExecutable())
+        return true;
+    MsgBox(QStringLiteral("書き込みに使うプログラムが見つかりません。") + QStringLiteral("\r\n") +
+               QDir::toNativeSeparators(program) + QStringLiteral("\r\n") +
+               QStringLiteral("設定ソフトを入れ直してから、もう一度実行して下さい。"),
+           kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
+
+// A new folder under batches for this run's report and logs; nothing after telling the user it
+// cannot be made.
+std::optional<QString> makeReportFolder()
+{
+    FileError folderError;
+    const std::optional<QString> made =
+        CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &folderError);
+    if (!made) {
+        MsgBox(QStringLiteral("報告のフォルダを作れません。") + QStringLiteral("\r\n") +
+                   QDir::toNativeSeparators(QDir(WritableFolder()).filePath(QStringLiteral("batches"))) +
+                   QStringLiteral("\r\n") + folderError.text,
+               kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+    return made;
+}
+
 } // namespace
 
 // ---- the table ------------------------------------------------------------------------------------
@@ -441,6 +469,29 @@ void frmBatchSend::start()
 {
     if (isRunning())
         return;
+    const std::optional<std::vector<int>> chosen = chosenRows();
+    if (!chosen)
+        return;
+    const QString program = toolProgram();
+    if (!toolPresent(program) || !rowsStillCurrent())
+        return;
+    const std::optional<QString> made = makeReportFolder();
+    if (!made)
+        return;
+    const QString folder = *made;
+
+    std::unique_ptr<BatchRunner> runner = makeRunner(program, folder, *chosen);
+    if (const std::optional<BatchRefusal> refusal = runner->createFiles({}, false)) {
+        MsgBox(QStringLiteral("報告のファイルを作れません。") + QStringLiteral("\r\n") + refusal->why, kTitle,
+               MsgButtons::Ok, MsgIcon::Exclamation);
+        QDir().rmdir(folder);
+        return;
+    }
+    beginRun(std::move(runner), folder, *chosen);
+}
+
+std::optional<std::vector<int>> frmBatchSend::chosenRows()
+{
     std::vector<int> chosen;
     for (int r = 0; r < rowCount(); ++r) {
         if (!chkPort(r)->isChecked())
@@ -449,44 +500,35 @@ void frmBatchSend::start()
             MsgBox(QStringLiteral("%1 に書き込む設定ファイルを選んで下さい。")
                        .arg(portCaption(m_rows[static_cast<size_t>(r)].port)),
                    kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
-            return;
+            return std::nullopt;
         }
         chosen.push_back(r);
     }
     if (chosen.empty()) {
         MsgBox(QStringLiteral("書き込む機器にチェックを付けて下さい。"), kTitle, MsgButtons::Ok,
                MsgIcon::Exclamation);
-        return;
+        return std::nullopt;
     }
-    const QString program = toolProgram();
-    if (!QFileInfo(program).isExecutable()) {
-        MsgBox(QStringLiteral("書き込みに使うプログラムが見つかりません。") + QStringLiteral("\r\n") +
-                   QDir::toNativeSeparators(program) + QStringLiteral("\r\n") +
-                   QStringLiteral("設定ソフトを入れ直してから、もう一度実行して下さい。"),
-               kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
+    return chosen;
+}
+
+bool frmBatchSend::rowsStillCurrent()
+{
     // The device a row names is the device written: a port map changed since the rows were
     // made (the assignment window, cv7f-tool ports) is taken now, and shown before anything starts.
-    if (!rowsMatchPortMap()) {
-        fillRows();
-        MsgBox(QStringLiteral("ポートの割り当てが変わったので、機器の一覧を更新しました。") + QStringLiteral("\r\n") +
-                   QStringLiteral("書き込む機器を確かめてから、もう一度「開始」を押して下さい。"),
-               kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
-    FileError folderError;
-    const std::optional<QString> made = CreateRunFolder(
-        QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &folderError);
-    if (!made) {
-        MsgBox(QStringLiteral("報告のフォルダを作れません。") + QStringLiteral("\r\n") +
-                   QDir::toNativeSeparators(QDir(WritableFolder()).filePath(QStringLiteral("batches"))) +
-                   QStringLiteral("\r\n") + folderError.text,
-               kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
-    const QString folder = *made;
+    if (rowsMatchPortMap())
+        return true;
+    fillRows();
+    MsgBox(QStringLiteral("ポートの割り当てが変わったので、機器の一覧を更新しました。") +
+               QStringLiteral("\r\n") +
+               QStringLiteral("書き込む機器を確かめてから、もう一度「開始」を押して下さい。"),
+           kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
+    return false;
+}
 
+std::unique_ptr<BatchRunner> frmBatchSend::makeRunner(const QString &program, const QString &folder,
+                                                      const std::vector<int> &chosen)
+{
     auto runner = std::make_unique<BatchRunner>(program, toolLeadingArguments());
     runner->setReportPath(QDir(folder).filePath(QStringLiteral("report.csv")));
     const bool ignoreErrors = GetIgnoreErrors();
@@ -510,12 +552,12 @@ void frmBatchSend::start()
         if (row.refused || (!row.problem.isEmpty() && !ignoreErrors))
             runner->skip(row.runnerIndex, row.problem);
     }
-    if (const std::optional<BatchRefusal> refusal = runner->createFiles({}, false)) {
-        MsgBox(QStringLiteral("報告のファイルを作れません。") + QStringLiteral("\r\n") + refusal->why, kTitle,
-               MsgButtons::Ok, MsgIcon::Exclamation);
-        QDir().rmdir(folder);
-        return;
-    }
+    return runner;
+}
+
+void frmBatchSend::beginRun(std::unique_ptr<BatchRunner> runner, const QString &folder,
+                            const std::vector<int> &chosen)
+{
     for (const int r : chosen) {
         for (const Column c : {ColResult, ColBackup})
             setCell(r, c, QString());

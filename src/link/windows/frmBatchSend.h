@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class BatchRunner;
 class QCheckBox;
@@ -136,6 +138,18 @@ private:
     void checkRow(int row);
     void showCheck(int row);
     void start();
+    // The rows checked for writing; nothing after telling the user a checked row has no file or
+    // no row is checked.
+    std::optional<std::vector<int>> chosenRows();
+    // Whether the rows still name the devices of the port map; false after filling them afresh
+    // and telling the user.
+    bool rowsStillCurrent();
+    // The runner of the chosen rows, each file checked again, the rows that cannot be written
+    // skipped.
+    std::unique_ptr<BatchRunner> makeRunner(const QString &program, const QString &folder,
+                                            const std::vector<int> &chosen);
+    // Takes the runner as the window's and starts it, the chosen rows cleared.
+    void beginRun(std::unique_ptr<BatchRunner> runner, const QString &folder, const std::vector<int> &chosen);
     void cancel();
     void openFolder();
     void runnerRowChanged(int index);
