@@ -92,22 +92,9 @@ void Simulator::runCommand(const ControlCommand &command)
     case Kind::Invalid:
         reply(QStringLiteral("ERR ") + command.error);
         return;
-    case Kind::On: {
-        if (const QString error = m_line.open(); !error.isEmpty()) {
-            reply(QStringLiteral("ERR cannot bring the line up: ") + error);
-            return;
-        }
-        m_powerOnTimer.stop();
-        if (m_line.isPeerOpen()) {
-            m_powerOnPending = false;
-            switchOnNow();
-            reply(QStringLiteral("OK on"));
-        } else {
-            m_powerOnPending = true;
-            reply(QStringLiteral("OK on, the model code follows once the port is opened"));
-        }
+    case Kind::On:
+        runOn();
         return;
-    }
     case Kind::Off:
         m_powerOnPending = false;
         m_powerOnTimer.stop();
@@ -117,12 +104,7 @@ void Simulator::runCommand(const ControlCommand &command)
         return;
     case Kind::Event:
     case Kind::Send:
-        if (!m_line.isUp())
-            reply(QStringLiteral("ERR the line is down (use on)"));
-        else if (!m_line.send(command.bytes))
-            reply(QStringLiteral("ERR the port is not open on the other side; nothing sent"));
-        else
-            reply(QStringLiteral("OK sent ") + escapeBytes(command.bytes));
+        runSend(command.bytes);
         return;
     case Kind::Fault:
         if (const auto error = applyFault(m_model.faults(), command.faultName, command.faultArgument))
@@ -131,30 +113,16 @@ void Simulator::runCommand(const ControlCommand &command)
             reply(QStringLiteral("OK faults=") + m_model.faults().describe());
         return;
     case Kind::Dump:
-        if (command.path.isEmpty()) {
-            reply(QStringLiteral("OK ") + memoryStats());
-        } else if (const QString error = saveMemoryFile(command.path, m_model.memory()); !error.isEmpty()) {
-            reply(QStringLiteral("ERR ") + error);
-        } else {
-            reply(QStringLiteral("OK wrote ") + command.path);
-        }
+        runDump(command.path);
         return;
     case Kind::Peek:
         reply(QStringLiteral("OK %1: %2")
                   .arg(hexAddress(command.address),
                        hexBytes(QByteArrayView(m_model.memory()).sliced(command.address, command.count))));
         return;
-    case Kind::Load: {
-        const MemoryLoad load = loadMemoryFile(command.path, MissingFile::Error);
-        if (!load.ok()) {
-            reply(QStringLiteral("ERR ") + load.error);
-            return;
-        }
-        m_model.setMemory(load.memory);
-        saveMemory();
-        reply(QStringLiteral("OK loaded ") + command.path);
+    case Kind::Load:
+        runLoad(command.path);
         return;
-    }
     case Kind::Status:
         reply(QStringLiteral("OK ") + status());
         return;
@@ -167,6 +135,56 @@ void Simulator::runCommand(const ControlCommand &command)
         QCoreApplication::exit(0);
         return;
     }
+}
+
+void Simulator::runOn()
+{
+    if (const QString error = m_line.open(); !error.isEmpty()) {
+        reply(QStringLiteral("ERR cannot bring the line up: ") + error);
+        return;
+    }
+    m_powerOnTimer.stop();
+    if (m_line.isPeerOpen()) {
+        m_powerOnPending = false;
+        switchOnNow();
+        reply(QStringLiteral("OK on"));
+    } else {
+        m_powerOnPending = true;
+        reply(QStringLiteral("OK on, the model code follows once the port is opened"));
+    }
+}
+
+void Simulator::runSend(const QByteArray &bytes)
+{
+    if (!m_line.isUp())
+        reply(QStringLiteral("ERR the line is down (use on)"));
+    else if (!m_line.send(bytes))
+        reply(QStringLiteral("ERR the port is not open on the other side; nothing sent"));
+    else
+        reply(QStringLiteral("OK sent ") + escapeBytes(bytes));
+}
+
+void Simulator::runDump(const QString &path)
+{
+    if (path.isEmpty()) {
+        reply(QStringLiteral("OK ") + memoryStats());
+    } else if (const QString error = saveMemoryFile(path, m_model.memory()); !error.isEmpty()) {
+        reply(QStringLiteral("ERR ") + error);
+    } else {
+        reply(QStringLiteral("OK wrote ") + path);
+    }
+}
+
+void Simulator::runLoad(const QString &path)
+{
+    const MemoryLoad load = loadMemoryFile(path, MissingFile::Error);
+    if (!load.ok()) {
+        reply(QStringLiteral("ERR ") + load.error);
+        return;
+    }
+    m_model.setMemory(load.memory);
+    saveMemory();
+    reply(QStringLiteral("OK loaded ") + path);
 }
 
 void Simulator::onReceived(const QByteArray &bytes)

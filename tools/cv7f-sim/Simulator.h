@@ -48,6 +48,11 @@ public:
 private:
     void readControl();
     void runCommand(const ControlCommand &command);
+    // The commands that take more than a line: "on", "event" and "send", "dump", "load".
+    void runOn();
+    void runSend(const QByteArray &bytes);
+    void runDump(const QString &path);
+    void runLoad(const QString &path);
     void onReceived(const QByteArray &bytes);
     void onPeerOpened();
     void onPeerClosed();
