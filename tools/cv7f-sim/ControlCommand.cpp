@@ -154,6 +154,74 @@ std::optional<QString> applyFault(Faults &faults, const QString &name, const QSt
     return std::nullopt;
 }
 
+namespace {
+
+// "event TEXT" and "send TEXT": the text with its escapes decoded, an event's with its CR.
+ControlCommand parseText(const QByteArray &word, const QByteArray &rest)
+{
+    using Kind = ControlCommand::Kind;
+    const auto bytes = decodeEscapes(rest);
+    if (!bytes)
+        return invalid(QStringLiteral("bad escape in text (use \\r \\n \\t \\\\ \\xHH)"));
+    if (word == "send" && bytes->isEmpty())
+        return invalid(QStringLiteral("send needs the bytes to send"));
+    ControlCommand c = simple(word == "event" ? Kind::Event : Kind::Send);
+    c.bytes = *bytes;
+    if (c.kind == Kind::Event)
+        c.bytes += '\r';
+    return c;
+}
+
+// "fault NAME [ARG]", tried on a fault set of its own so a fault that cannot be applied is refused
+// here.
+ControlCommand parseFault(const QStringList &args)
+{
+    if (args.isEmpty() || args.size() > 2)
+        return invalid(QStringLiteral("usage: fault NAME [ARG]"));
+    ControlCommand c = simple(ControlCommand::Kind::Fault);
+    c.faultName = args[0];
+    c.faultArgument = args.value(1);
+    Faults probe;
+    if (const auto error = applyFault(probe, c.faultName, c.faultArgument))
+        return invalid(*error);
+    return c;
+}
+
+// "dump [FILE]" and "load FILE".
+ControlCommand parseMemoryFile(const QByteArray &word, const QByteArray &rest)
+{
+    // A file name may contain blanks: take the rest of the line as it is.
+    const QString path = QString::fromUtf8(rest.trimmed());
+    if (word == "load" && path.isEmpty())
+        return invalid(QStringLiteral("usage: load FILE"));
+    ControlCommand c = simple(word == "dump" ? ControlCommand::Kind::Dump : ControlCommand::Kind::Load);
+    c.path = path;
+    return c;
+}
+
+// "peek hhhh [COUNT]".
+ControlCommand parsePeek(const QStringList &args)
+{
+    if (args.isEmpty() || args.size() > 2)
+        return invalid(QStringLiteral("usage: peek hhhh [COUNT]"));
+    const auto address = parseHexAddress(args[0]);
+    if (!address)
+        return invalid(QStringLiteral("address must be four hex digits below 1000"));
+    int count = DeviceModel::BlockSize;
+    if (args.size() == 2) {
+        bool ok = false;
+        count = args[1].toInt(&ok);
+        if (!ok || count < 1 || *address + count > DeviceModel::MemorySize)
+            return invalid(QStringLiteral("count must be 1 or more and stay inside the memory"));
+    }
+    ControlCommand c = simple(ControlCommand::Kind::Peek);
+    c.address = *address;
+    c.count = count;
+    return c;
+}
+
+} // namespace
+
 ControlCommand parseControlLine(const QByteArray &rawLine)
 {
     QByteArray line = rawLine;
@@ -183,60 +251,14 @@ ControlCommand parseControlLine(const QByteArray &rawLine)
         }
     }
 
-    if (word == "event" || word == "send") {
-        const auto bytes = decodeEscapes(rest);
-        if (!bytes)
-            return invalid(QStringLiteral("bad escape in text (use \\r \\n \\t \\\\ \\xHH)"));
-        if (word == "send" && bytes->isEmpty())
-            return invalid(QStringLiteral("send needs the bytes to send"));
-        ControlCommand c = simple(word == "event" ? Kind::Event : Kind::Send);
-        c.bytes = *bytes;
-        if (c.kind == Kind::Event)
-            c.bytes += '\r';
-        return c;
-    }
-
-    if (word == "fault") {
-        if (args.isEmpty() || args.size() > 2)
-            return invalid(QStringLiteral("usage: fault NAME [ARG]"));
-        ControlCommand c = simple(Kind::Fault);
-        c.faultName = args[0];
-        c.faultArgument = args.value(1);
-        Faults probe;
-        if (const auto error = applyFault(probe, c.faultName, c.faultArgument))
-            return invalid(*error);
-        return c;
-    }
-
-    if (word == "dump" || word == "load") {
-        // A file name may contain blanks: take the rest of the line as it is.
-        const QString path = QString::fromUtf8(rest.trimmed());
-        if (word == "load" && path.isEmpty())
-            return invalid(QStringLiteral("usage: load FILE"));
-        ControlCommand c = simple(word == "dump" ? Kind::Dump : Kind::Load);
-        c.path = path;
-        return c;
-    }
-
-    if (word == "peek") {
-        if (args.isEmpty() || args.size() > 2)
-            return invalid(QStringLiteral("usage: peek hhhh [COUNT]"));
-        const auto address = parseHexAddress(args[0]);
-        if (!address)
-            return invalid(QStringLiteral("address must be four hex digits below 1000"));
-        int count = DeviceModel::BlockSize;
-        if (args.size() == 2) {
-            bool ok = false;
-            count = args[1].toInt(&ok);
-            if (!ok || count < 1 || *address + count > DeviceModel::MemorySize)
-                return invalid(QStringLiteral("count must be 1 or more and stay inside the memory"));
-        }
-        ControlCommand c = simple(Kind::Peek);
-        c.address = *address;
-        c.count = count;
-        return c;
-    }
-
+    if (word == "event" || word == "send")
+        return parseText(word, rest);
+    if (word == "fault")
+        return parseFault(args);
+    if (word == "dump" || word == "load")
+        return parseMemoryFile(word, rest);
+    if (word == "peek")
+        return parsePeek(args);
     return invalid(QStringLiteral("unknown command: %1 (try help)").arg(QString::fromUtf8(word)));
 }
 
