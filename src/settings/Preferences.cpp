@@ -3,16 +3,16 @@
 #include "Cls_Ini.h"
 #include "Cp932.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMutex>
 
 #include <algorithm>
 
-#include <ctime>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
 
 CStringList RecentFiles;
 
@@ -23,31 +23,6 @@ const QString kOptions = QStringLiteral("CV7設定");
 const QString kHistory = QStringLiteral("履歴");
 const QString kPortMap = QStringLiteral("ポート割当");
 
-// When and how the preferences file was last changed, as the file system tells it.
-struct FileStamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileStamp &other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-    }
-};
-
-std::optional<FileStamp> stampOf(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
 // The preferences are asked for again and again (every scan of the ports, every transfer), so the
 // last reading is kept while the file stays as it was. A file changed less than a second before it
 // was read is read again each time: the file system's clock may be coarse, and a second change as
@@ -56,7 +31,7 @@ struct KeptReading
 {
     QMutex mutex;
     QString path;
-    FileStamp stamp;
+    safefile::FileStamp stamp;
     Cls_Ini ini;
     bool valid = false;
 };
@@ -67,22 +42,17 @@ KeptReading &keptReading()
     return kept;
 }
 
-bool settledLongAgo(const FileStamp &stamp)
+bool settledLongAgo(const safefile::FileStamp &stamp)
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const auto secondsSince = [&now](const timespec &t) {
-        return static_cast<double>(now.tv_sec - t.tv_sec) +
-               static_cast<double>(now.tv_nsec - t.tv_nsec) / 1e9;
-    };
-    return secondsSince(stamp.modified) >= 1.0 && secondsSince(stamp.changed) >= 1.0;
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return nowNs - stamp.modifiedNs >= 1000000000 && nowNs - stamp.changedNs >= 1000000000;
 }
 
 // A store on the preferences file with the section selected; a missing or empty file leaves it
 // empty, so every getter gives its default.
 Cls_Ini openStore(const QString &prefsPath, const QString &section)
 {
-    const std::optional<FileStamp> stamp = stampOf(prefsPath);
+    const std::optional<safefile::FileStamp> stamp = safefile::stampOf(prefsPath);
     KeptReading &kept = keptReading();
     if (stamp) {
         QMutexLocker lock(&kept.mutex);

@@ -12,7 +12,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
 
 namespace settingsfile {
 namespace {
@@ -137,20 +136,6 @@ std::optional<Unstorable> unstorableText(const DeviceSettings &settings)
         }
     });
     return found;
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat sa
-    {
-    };
-    struct stat sb
-    {
-    };
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Copies the file byte for byte; the destination is replaced only by a complete copy.
@@ -292,7 +277,7 @@ int write(QString &path, bool overwrite, const DeviceSettings &settings)
     // The backup must hold the previous contents before they are replaced; without it the
     // overwrite does not happen. Saving onto the backup itself needs no copy.
     const QString backup = backupPath();
-    if (exists && !sameFile(path, backup)) {
+    if (exists && !safefile::sameFile(path, backup)) {
         FileError error;
         if (!copyFile(path, backup, error)) {
             MsgBox(

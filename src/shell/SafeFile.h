@@ -59,6 +59,29 @@ bool moveAside(const QString &path, QString *keptAs, FileError *error = nullptr)
 // Creates the folder at path; fails, as createNew does, when anything already has the name.
 bool createFolder(const QString &path, FileError *error = nullptr);
 
+// Anything at the path, a link to nothing included.
+bool nameTaken(const QString &path);
+
+// True when both paths name the same existing file (whatever names lead to it).
+bool sameFile(const QString &a, const QString &b);
+
+// When and how a regular file was last changed, as the file system tells it: the file itself
+// (device and inode on Linux, volume and file index on Windows), its size and its times in
+// nanoseconds since 1970. Two stamps are equal when the file is the same one, unchanged.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 file = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the regular file at path (a link is followed); nothing for anything else.
+std::optional<FileStamp> stampOf(const QString &path);
+
 // Whether a failed operation reported that the name was taken (createNew's "the file exists").
 bool isNameTaken(const FileError &error);
 

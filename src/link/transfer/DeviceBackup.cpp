@@ -15,21 +15,6 @@
 #include <algorithm>
 #include <array>
 
-#include <sys/stat.h>
-
-namespace {
-
-// Anything at the path, a link to nothing included.
-bool nameTaken(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-} // namespace
-
 QString PreviousSettingsFile(const DeviceBackup &backup)
 {
     return QDir::toNativeSeparators(backup.iniPath.isEmpty() ? backup.binPath : backup.iniPath);
@@ -69,7 +54,7 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
     QString binPath;
     for (int n = 1;; ++n) {
         base = QDir(folder).filePath(n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-        if (nameTaken(base + QStringLiteral(".INI")))
+        if (safefile::nameTaken(base + QStringLiteral(".INI")))
             continue;
         binPath = base + QStringLiteral(".bin");
         FileError error;

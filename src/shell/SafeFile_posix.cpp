@@ -464,4 +464,37 @@ bool createFolder(const QString &path, FileError *error)
     return true;
 }
 
+bool nameTaken(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    if (::stat(nativePath(a).constData(), &sa) != 0 || ::stat(nativePath(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(nativePath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
+                     ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 } // namespace safefile
