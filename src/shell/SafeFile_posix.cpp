@@ -1,5 +1,7 @@
+// The file rules on Linux: POSIX calls, with fsync, O_EXCL, flock and renameat2.
 #include "SafeFile.h"
 
+#include "SafeFileCommon.h"
 #include "Win32Errors.h"
 
 #include <QDir>
@@ -18,41 +20,9 @@
 namespace safefile {
 namespace {
 
-// Win32 codes of the failures that have no errno of their own.
-constexpr qint32 kBadFileType = 222;  // ERROR_BAD_FILE_TYPE
-constexpr qint32 kFileTooLarge = 223; // ERROR_FILE_TOO_LARGE
-constexpr qint32 kFileExists = 80;    // ERROR_FILE_EXISTS
-
-bool fail(FileError *error, const FileError &what)
-{
-    if (error)
-        *error = what;
-    return false;
-}
-
 bool failErrno(FileError *error, int err)
 {
     return fail(error, errorOf(err ? err : EIO));
-}
-
-FileError notRegular()
-{
-    return {kBadFileType, QStringLiteral("通常のファイルではありません（デバイスやパイプなど）。")};
-}
-
-QString sizeText(qint64 bytes)
-{
-    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
-        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
-    if (bytes >= 1024 && bytes % 1024 == 0)
-        return QString::number(bytes / 1024) + QStringLiteral(" KB");
-    return QString::number(bytes) + QStringLiteral(" バイト");
-}
-
-FileError tooLarge(qint64 limit)
-{
-    return {kFileTooLarge,
-            QStringLiteral("ファイルが大きすぎます（読み込めるのは %1 までです）。").arg(sizeText(limit))};
 }
 
 QByteArray nativePath(const QString &path)
@@ -186,10 +156,6 @@ QString systemErrorText(int err)
            QStringLiteral("）");
 }
 
-bool isNameTaken(const FileError &error)
-{
-    return error.code == kFileExists;
-}
 
 // Opens the regular file at path for reading, its size in size; -1 with the reason otherwise.
 // Non-blocking, so that opening a pipe does not wait for a writer; a regular file ignores it.
@@ -281,12 +247,7 @@ std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError 
     }
     ::close(fd);
     bytes.truncate(have);
-    // A tail that starts inside a line starts at the next one.
-    if (from > 0) {
-        const qsizetype end = bytes.indexOf('\n');
-        bytes.remove(0, end < 0 ? bytes.size() : end + 1);
-    }
-    return bytes;
+    return fromLineStart(bytes, from > 0);
 }
 
 bool replace(const QString &path, QByteArrayView bytes, FileError *error, SpecialTarget special)
@@ -302,7 +263,7 @@ bool replace(const QString &path, QByteArrayView bytes, FileError *error, Specia
             // A link to a file stays a link: the file it points at is replaced.
             if (::stat(nativePath(path).constData(), &st) != 0) {
                 if (errno == ENOENT)
-                    return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
+                    return fail(error, danglingLink());
                 return failErrno(error, errno);
             }
             if (S_ISREG(st.st_mode)) {
@@ -389,7 +350,7 @@ bool append(const QString &path, QByteArrayView bytes, FileError *error, qint64 
     {
     };
     if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
-        return fail(error, {kBadFileType, QStringLiteral("リンク先のないシンボリック リンクです。")});
+        return fail(error, danglingLink());
     // Read access lets the last byte be looked at (see below); a file only writable is appended
     // to all the same.
     int fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
