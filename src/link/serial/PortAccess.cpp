@@ -7,9 +7,6 @@
 
 #include <algorithm>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace ports {
 
 QString permissionLine(const QStringList &devices, const QString &group, const QString &user)
@@ -36,13 +33,6 @@ QString denialText(const comm::AccessDenial &denial)
 {
     return denial.group.isEmpty() ? QStringLiteral("権限なし（%1 のみ）").arg(denial.owner)
                                   : QStringLiteral("権限なし（%1）").arg(denial.group);
-}
-
-QString currentUser()
-{
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(::geteuid());
 }
 
 namespace {
