@@ -125,11 +125,14 @@ void writeDataArea(const DeviceSettings &s, EepromBuffer image, DataAreaWriter &
     }
 }
 
-bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *error)
+quint8 &byteAt(EepromBuffer image, int index)
 {
-    std::fill(image.begin() + kBits1At, image.begin() + kDataAreaAt, quint8{0xFF});
-    const auto byteAt = [&](int index) -> quint8 & { return image[static_cast<size_t>(index)]; };
+    return image[static_cast<size_t>(index)];
+}
 
+// The switches of the options, one bit each.
+void writeSwitches(const DeviceSettings &s, EepromBuffer image)
+{
     quint8 bits1 = 0;
     if (s.intCircuit == 0)
         bits1 |= 0x01;
@@ -147,9 +150,14 @@ bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *err
         bits1 |= 0x40;
     if (s.blnRegularMail)
         bits1 |= 0x80;
-    byteAt(kBits1At) = bits1;
-    byteAt(kBits2At) = static_cast<quint8>((s.blnNumberAuth ? 0x01 : 0) | (s.blnReceiveOneMinute ? 0x02 : 0));
+    byteAt(image, kBits1At) = bits1;
+    byteAt(image, kBits2At) =
+        static_cast<quint8>((s.blnNumberAuth ? 0x01 : 0) | (s.blnReceiveOneMinute ? 0x02 : 0));
+}
 
+// Two destinations' kinds of call share a byte, the higher-numbered one in the high nibble.
+bool writeTelTypes(const DeviceSettings &s, EepromBuffer image, ImageError *error)
+{
     for (int pair = 0; pair < 3; ++pair) {
         const int low = 2 * pair + 1;
         const int high = low + 1;
@@ -157,28 +165,40 @@ bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *err
             if (!checkRange(error, QStringLiteral("通報先%1の通報種別").arg(i), s.intTelType(i), 0, 15))
                 return false;
         }
-        byteAt(kTelTypeAt + pair) = static_cast<quint8>(s.intTelType(high) * 16 + s.intTelType(low));
+        byteAt(image, kTelTypeAt + pair) = static_cast<quint8>(s.intTelType(high) * 16 + s.intTelType(low));
     }
+    return true;
+}
 
+// The inputs' kinds and the destinations that must be called, a bit for each.
+void writeInputsAndMustCall(const DeviceSettings &s, EepromBuffer image)
+{
     quint8 inputs = 0;
     for (int i = 1; i <= 4; ++i) {
         if (s.intInputType(i) == 1)
             inputs |= static_cast<quint8>(1 << (i - 1));
     }
-    byteAt(kInputTypeAt) = inputs;
+    byteAt(image, kInputTypeAt) = inputs;
     quint8 mustCall = 0;
     for (int i = 1; i <= 6; ++i) {
         if (s.blnMustCall(i))
             mustCall |= static_cast<quint8>(1 << (i - 1));
     }
-    byteAt(kMustCallAt) = mustCall;
+    byteAt(image, kMustCallAt) = mustCall;
+}
 
+void writeTelNumbers(const DeviceSettings &s, EepromBuffer image)
+{
     for (int i = 1; i <= 6; ++i) {
         DialField field;
         PackDialDigits(field, s.strTelNum(i));
         std::copy_n(field.begin(), kTelNumBytes, image.begin() + kTelNumAt + kTelNumBytes * (i - 1));
     }
+}
 
+// The timers, the judge times, the redials and the regular call's time, checked in that order.
+bool writeTimes(const DeviceSettings &s, EepromBuffer image, ImageError *error)
+{
     const struct
     {
         int index;
@@ -190,7 +210,7 @@ bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *err
     for (const auto &b : bytes) {
         if (!checkRange(error, QString::fromUtf16(b.name), b.value, 0, 255))
             return false;
-        byteAt(b.index) = static_cast<quint8>(b.value);
+        byteAt(image, b.index) = static_cast<quint8>(b.value);
     }
 
     for (int i = 1; i <= 4; ++i) {
@@ -206,11 +226,22 @@ bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *err
 
     if (!checkRange(error, QStringLiteral("リダイヤル数"), s.intRedial, 0, 255))
         return false;
-    byteAt(kRedialAt) = static_cast<quint8>(s.intRedial);
+    byteAt(image, kRedialAt) = static_cast<quint8>(s.intRedial);
     if (!checkRange(error, QStringLiteral("定期通報時間"), s.intRegularTime, 0, 255))
         return false;
-    byteAt(kRegularTimeAt) = static_cast<quint8>(s.intRegularTime);
+    byteAt(image, kRegularTimeAt) = static_cast<quint8>(s.intRegularTime);
     return true;
+}
+
+bool writeFixedPart(const DeviceSettings &s, EepromBuffer image, ImageError *error)
+{
+    std::fill(image.begin() + kBits1At, image.begin() + kDataAreaAt, quint8{0xFF});
+    writeSwitches(s, image);
+    if (!writeTelTypes(s, image, error))
+        return false;
+    writeInputsAndMustCall(s, image);
+    writeTelNumbers(s, image);
+    return writeTimes(s, image, error);
 }
 
 } // namespace
