@@ -113,6 +113,15 @@ void frmCV7F::buildControls()
     central->setObjectName(QStringLiteral("centralWidget"));
     auto *layout = new QVBoxLayout(central);
 
+    buildInstructions(central);
+    buildTabRow(central);
+    buildPages(central);
+    layOutControls(central, layout);
+    connectTabStrip();
+}
+
+void frmCV7F::buildInstructions(QWidget *central)
+{
     // The light-yellow plate behind the instructions.
     m_Label4 = new QFrame(central);
     m_Label4->setObjectName(QStringLiteral("Label4"));
@@ -127,7 +136,10 @@ void frmCV7F::buildControls()
     m_lblProsessMsg->setFrameShape(QFrame::Box);
     m_lblProsessMsg->setMargin(4);
     messageLayout->addWidget(m_lblProsessMsg);
+}
 
+void frmCV7F::buildTabRow(QWidget *central)
+{
     m_lblVersion = new QLabel(QStringLiteral("???"), central);
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
     m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -140,7 +152,10 @@ void frmCV7F::buildControls()
     m_TabStrip1->addTab(QStringLiteral("全体の設定"));
     m_TabStrip1->setExpanding(false);
     m_TabStrip1->setDrawBase(false);
+}
 
+void frmCV7F::buildPages(QWidget *central)
+{
     m_pages = new QStackedWidget(central);
     m_pages->setObjectName(QStringLiteral("pageStack"));
     m_pages->setFrameShape(QFrame::StyledPanel);
@@ -161,7 +176,10 @@ void frmCV7F::buildControls()
         RefreshPage();
     };
     m_options->requestRefresh = [this] { RefreshPage(); };
+}
 
+void frmCV7F::layOutControls(QWidget *central, QVBoxLayout *layout)
+{
     auto *versionRow = new QHBoxLayout;
     versionRow->addWidget(m_TabStrip1, 0, Qt::AlignBottom);
     versionRow->addStretch(1);
@@ -175,7 +193,10 @@ void frmCV7F::buildControls()
 
     // A fixed single border: the window keeps the size its contents ask for.
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void frmCV7F::connectTabStrip()
+{
     connect(m_TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     // The desktop's keys for the next and the previous tab, going round at either end.
     const auto stepTab = [this](int by) {

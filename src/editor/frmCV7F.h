@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
 
 // How the main window opens the windows of the device link. The window starts with the real
 // ones; tests put their own in place.
@@ -96,6 +97,13 @@ protected:
 
 private:
     void buildControls();
+    // The steps of buildControls, in the order the controls are made: the instructions, the tab
+    // strip's row, the two pages, their places in the window and the tab strip's keys and clicks.
+    void buildInstructions(QWidget *central);
+    void buildTabRow(QWidget *central);
+    void buildPages(QWidget *central);
+    void layOutControls(QWidget *central, QVBoxLayout *layout);
+    void connectTabStrip();
     void buildMenus();
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, void (frmCV7F::*command)());
 
