@@ -112,6 +112,20 @@ frmSendData21 *frmSendData21::open(TransferOwner *owner, bool readMode)
 
 void frmSendData21::buildControls()
 {
+    buildStepTexts();
+    buildProgressPanel();
+    buildButtons();
+    pctBottomMsg = new BottomMessageStrip(this);
+    shpCts = pctBottomMsg->lamp();
+    layOutControls();
+
+    connect(cmdNext, &QPushButton::clicked, this, &frmSendData21::cmdNext_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSendData21::cmdCancel_Click);
+    connect(cmdOpenBackupFolder, &QPushButton::clicked, this, &frmSendData21::openBackupFolder);
+}
+
+void frmSendData21::buildStepTexts()
+{
     lblMainMsg = plainLabel("lblMainMsg", QString(), this);
     lblStepNumb = plainLabel("lblStepNumb", QStringLiteral("STEP 1"), this);
     QFont heading = lblStepNumb->font();
@@ -131,7 +145,10 @@ void frmSendData21::buildControls()
     lblStepMsg->setMinimumWidth(470);
     // The path of the kept settings can be selected and copied.
     lblStepMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
+void frmSendData21::buildProgressPanel()
+{
     pctProgress = new QWidget(this);
     pctProgress->setObjectName(QStringLiteral("pctProgress"));
     prgCommStep = new QProgressBar(pctProgress);
@@ -149,7 +166,10 @@ void frmSendData21::buildControls()
     QSizePolicy keep = pctProgress->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     pctProgress->setSizePolicy(keep);
+}
 
+void frmSendData21::buildButtons()
+{
     cmdNext = new QPushButton(QStringLiteral("次へ"), this);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
     cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
@@ -164,10 +184,10 @@ void frmSendData21::buildControls()
     }
     m_nextGuard = new ClickGuard(cmdNext);
     m_cancelGuard = new ClickGuard(cmdCancel);
+}
 
-    pctBottomMsg = new BottomMessageStrip(this);
-    shpCts = pctBottomMsg->lamp();
-
+void frmSendData21::layOutControls()
+{
     auto *page = new QGridLayout;
     page->setContentsMargins(12, 12, 12, 8);
     page->setHorizontalSpacing(12);
@@ -191,10 +211,6 @@ void frmSendData21::buildControls()
     window->setSpacing(0);
     window->addLayout(page);
     window->addWidget(pctBottomMsg);
-
-    connect(cmdNext, &QPushButton::clicked, this, &frmSendData21::cmdNext_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSendData21::cmdCancel_Click);
-    connect(cmdOpenBackupFolder, &QPushButton::clicked, this, &frmSendData21::openBackupFolder);
 }
 
 QString frmSendData21::previousSettingsText()

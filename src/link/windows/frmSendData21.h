@@ -84,6 +84,12 @@ protected:
 
 private:
     void buildControls();
+    // The steps of buildControls, in the order the controls are made: the step's heading, picture
+    // and text, the progress panel, the buttons, then their places on the page.
+    void buildStepTexts();
+    void buildProgressPanel();
+    void buildButtons();
+    void layOutControls();
     void showPicture(const QString &fileName);
     void cmdNext_Click();
     void cmdCancel_Click();
