@@ -169,6 +169,21 @@ frmBatchSend *frmBatchSend::current()
 
 void frmBatchSend::buildControls()
 {
+    buildComment();
+    buildDeviceTable();
+    buildCommands();
+    layOutControls();
+
+    connect(cmdFileForAll, &QPushButton::clicked, this, &frmBatchSend::chooseFileForAll);
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmBatchSend::fillRows);
+    connect(cmdOpenFolder, &QPushButton::clicked, this, &frmBatchSend::openFolder);
+    connect(cmdStart, &QPushButton::clicked, this, &frmBatchSend::start);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmBatchSend::cancel);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmBatchSend::buildComment()
+{
     lblComment = new QLabel(
         QStringLiteral(
             "機器ごとに書き込む設定ファイルを選んで下さい（行にファイルをドロップしても選べます）。") +
@@ -176,7 +191,10 @@ void frmBatchSend::buildControls()
         this);
     lblComment->setObjectName(QStringLiteral("lblComment"));
     lblComment->setTextFormat(Qt::PlainText);
+}
 
+void frmBatchSend::buildDeviceTable()
+{
     grdDevices = new BatchDeviceTable(this);
     grdDevices->setObjectName(QStringLiteral("grdDevices"));
     grdDevices->setColumnCount(ColumnCount);
@@ -199,7 +217,10 @@ void frmBatchSend::buildControls()
     }
     connect(grdDevices, &BatchDeviceTable::fileDropped, this,
             [this](int row, const QString &path) { setRowFile(row, path); });
+}
 
+void frmBatchSend::buildCommands()
+{
     cmdFileForAll = new QPushButton(QStringLiteral("全部に同じファイル(&A)..."), this);
     cmdFileForAll->setObjectName(QStringLiteral("cmdFileForAll"));
     cmdRefresh = new QPushButton(QStringLiteral("最新の情報に更新(&R)"), this);
@@ -223,7 +244,10 @@ void frmBatchSend::buildControls()
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setTextFormat(Qt::PlainText);
+}
 
+void frmBatchSend::layOutControls()
+{
     auto *rowButtons = new QHBoxLayout;
     rowButtons->addWidget(cmdFileForAll);
     rowButtons->addWidget(cmdRefresh);
@@ -244,13 +268,6 @@ void frmBatchSend::buildControls()
     layout->addLayout(rowButtons);
     layout->addLayout(folder);
     layout->addLayout(buttons);
-
-    connect(cmdFileForAll, &QPushButton::clicked, this, &frmBatchSend::chooseFileForAll);
-    connect(cmdRefresh, &QPushButton::clicked, this, &frmBatchSend::fillRows);
-    connect(cmdOpenFolder, &QPushButton::clicked, this, &frmBatchSend::openFolder);
-    connect(cmdStart, &QPushButton::clicked, this, &frmBatchSend::start);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmBatchSend::cancel);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
 // A row for each port whose device is there: assigned in the port map, or the port's default

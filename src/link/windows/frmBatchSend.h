@@ -130,6 +130,12 @@ private:
     };
 
     void buildControls();
+    // The steps of buildControls, in the order the controls are made: the comment, the table of
+    // devices, the buttons and labels below it, then their places in the window.
+    void buildComment();
+    void buildDeviceTable();
+    void buildCommands();
+    void layOutControls();
     // Whether every row still names the device its port stands for in the port map.
     bool rowsMatchPortMap() const;
     void fillRows();
