@@ -3,6 +3,7 @@
 #include "BatchPlan.h"
 #include "BatchRunner.h"
 #include "Console.h"
+#include "ConsoleSystem.h"
 #include "ExitStatus.h"
 #include "Globals.h"
 #include "InterruptWatcher.h"
@@ -26,7 +27,6 @@
 
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -61,7 +61,7 @@ class Display
 public:
     explicit Display(const BatchRunner &runner)
         : m_runner(runner), m_shown(static_cast<size_t>(runner.count())),
-          m_terminal(::isatty(STDERR_FILENO) == 1)
+          m_terminal(console::sys::isTerminal(console::sys::Stream::Err))
     {}
 
     void changed(int index)

@@ -1,9 +1,9 @@
 #include "Console.h"
 
+#include "ConsoleSystem.h"
 #include "Win32Errors.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace console {
 namespace {
@@ -26,32 +26,30 @@ QString stdoutFailureText(int error)
            QStringLiteral("）。処理は続けますが、これ以降は標準出力に何も書きません。\n");
 }
 
-// Written straight to the file descriptor, with nothing left in a buffer: data a failed write left
-// behind would be flushed again at exit, into a reader that is gone.
-void write(int fd, const QByteArray &bytes)
+// Written straight to the stream, with nothing left in a buffer: data a failed write left behind
+// would be flushed again at exit, into a reader that is gone.
+void write(sys::Stream stream, const QByteArray &bytes)
 {
-    bool &failed = fd == STDOUT_FILENO ? g_outFailed : g_errFailed;
+    bool &failed = stream == sys::Stream::Out ? g_outFailed : g_errFailed;
     if (failed)
         return;
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        int error = 0;
+        const qint64 written = sys::write(stream, data, left, error);
         if (written > 0) {
             data += written;
             left -= written;
             continue;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
         // With SIGPIPE ignored during a transfer, a reader that went away (a pipe into "head",
         // a closed terminal) shows up here; the transfer must not end because of it. Said once,
         // on standard error while that still works.
-        const int error = written < 0 ? errno : EIO;
         failed = true;
-        if (fd == STDOUT_FILENO) {
+        if (stream == sys::Stream::Out) {
             endProgress();
-            write(STDERR_FILENO, stdoutFailureText(error).toUtf8());
+            write(sys::Stream::Err, stdoutFailureText(error).toUtf8());
         }
         return;
     }
@@ -61,12 +59,12 @@ void write(int fd, const QByteArray &bytes)
 // new text may be shorter than the old), and erased before anything else is written there.
 void drawProgress()
 {
-    write(STDERR_FILENO, (QStringLiteral("\r") + g_lastProgress + QStringLiteral("\x1b[K")).toUtf8());
+    write(sys::Stream::Err, (QStringLiteral("\r") + g_lastProgress + QStringLiteral("\x1b[K")).toUtf8());
 }
 
 void eraseProgress()
 {
-    write(STDERR_FILENO, QByteArrayLiteral("\r\x1b[K"));
+    write(sys::Stream::Err, QByteArrayLiteral("\r\x1b[K"));
 }
 
 } // namespace
@@ -101,17 +99,17 @@ void out(const QString &text)
     }
     // Output that goes elsewhere leaves the progress line alone; on the same terminal the line
     // steps aside and is drawn again below.
-    const bool sharesTerminal = g_progressOpen && ::isatty(STDOUT_FILENO);
+    const bool sharesTerminal = g_progressOpen && sys::isTerminal(sys::Stream::Out);
     if (sharesTerminal)
         eraseProgress();
-    write(STDOUT_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    write(sys::Stream::Out, (withLf(text) + QLatin1Char('\n')).toUtf8());
     if (sharesTerminal && g_progressOpen)
         drawProgress();
 }
 
 void outBytes(const QByteArray &bytes)
 {
-    write(STDOUT_FILENO, bytes);
+    write(sys::Stream::Out, bytes);
 }
 
 void err(const QString &text)
@@ -123,7 +121,7 @@ void err(const QString &text)
     const bool open = g_progressOpen;
     if (open)
         eraseProgress();
-    write(STDERR_FILENO, (withLf(text) + QLatin1Char('\n')).toUtf8());
+    write(sys::Stream::Err, (withLf(text) + QLatin1Char('\n')).toUtf8());
     if (open && g_progressOpen)
         drawProgress();
 }
@@ -134,7 +132,7 @@ void errBytes(const QByteArray &bytes)
         g_capture->err += QString::fromUtf8(bytes);
         return;
     }
-    write(STDERR_FILENO, bytes);
+    write(sys::Stream::Err, bytes);
 }
 
 void progress(const QString &text)
@@ -146,12 +144,12 @@ void progress(const QString &text)
         g_capture->err += text + QLatin1Char('\n');
         return;
     }
-    if (::isatty(STDERR_FILENO)) {
+    if (sys::isTerminal(sys::Stream::Err)) {
         drawProgress();
         g_progressOpen = true;
     } else {
         // A file or a pipe gets plain lines, one per step, without a control character.
-        write(STDERR_FILENO, (text + QLatin1Char('\n')).toUtf8());
+        write(sys::Stream::Err, (text + QLatin1Char('\n')).toUtf8());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ConsoleTransfer.h"
 
 #include "Console.h"
+#include "ConsoleSystem.h"
 #include "ExitStatus.h"
 #include "PortAssignment.h"
 #include "PortPreferences.h"
@@ -11,12 +12,7 @@
 #include "mdlComm.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -88,18 +84,7 @@ ConsoleTransfer::ConsoleTransfer(bool readMode, PortChoice choice)
 
 void ConsoleTransfer::cancelWhenInputCloses()
 {
-    struct stat st
-    {
-    };
-    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return;
-    m_input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(m_input.get(), &QSocketNotifier::activated, m_input.get(), [this] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
-            return;
-        m_input->setEnabled(false);
+    m_input = console::sys::watchInputClose([this] {
         if (!m_cancelled)
             cancel();
     });

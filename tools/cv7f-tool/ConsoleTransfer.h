@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
 
 class ConsoleTransfer final : public TransferFrontEnd, public DiagnosticsSink
 {
@@ -84,5 +83,5 @@ private:
     // The last red bottom line: a failure's cause when the engine knows none of its own.
     QString m_lastFailure;
     InterruptWatcher m_interrupt;
-    std::unique_ptr<QSocketNotifier> m_input;
+    std::unique_ptr<QObject> m_input;
 };
