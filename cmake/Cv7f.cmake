@@ -4,8 +4,10 @@
 # system: NAME_posix.cpp on Linux, NAME_win32.cpp on Windows. A library lists NAME_${CV7F_PLATFORM}.cpp.
 if(WIN32)
   set(CV7F_PLATFORM win32)
+  set(CV7F_SERIAL_QT)
 else()
   set(CV7F_PLATFORM posix)
+  set(CV7F_SERIAL_QT SerialPort)
 endif()
 
 # cv7f_add_library(NAME [QT Core Widgets SerialPort ...] [LIBS ...] SOURCES ...)
