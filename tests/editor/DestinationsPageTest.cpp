@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "PrintQString.h"
 #include "ReferenceLists.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -27,11 +28,6 @@
 #include <memory>
 
 // Readable failure messages.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 static void PrintTo(const QColor &color, std::ostream *os)
 {
     *os << "rgb(" << color.red() << ", " << color.green() << ", " << color.blue() << ')';

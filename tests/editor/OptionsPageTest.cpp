@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "NamedCase.h"
 #include "OptsFixture.h"
 #include "RecordNormalization.h"
 #include "ScriptedToolkit.h"
@@ -25,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 class OptionsPageTest : public ::testing::Test
 {
@@ -112,11 +116,6 @@ struct VariantCase
     qint16 model;
 };
 
-void PrintTo(const VariantCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class OptionsPageVariantTest : public OptionsPageTest, public ::testing::WithParamInterface<VariantCase>
 {
 };
@@ -151,7 +150,7 @@ TEST_P(OptionsPageVariantTest, lineTypeForATypeIncomingCallsForFType)
 INSTANTIATE_TEST_SUITE_P(Variants, OptionsPageVariantTest,
                          ::testing::Values(VariantCase{"aType", model::AType},
                                            VariantCase{"fType", model::FType}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST_F(OptionsPageTest, sixAcceptedNumbersFillTheListUntilOneIsDeleted)
 {
@@ -199,11 +198,6 @@ struct AddCase
     int boxes;
 };
 
-void PrintTo(const AddCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class OptionsPageAddTest : public OptionsPageTest, public ::testing::WithParamInterface<AddCase>
 {
 };
@@ -231,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"cancelled", u"", {"0311112222", "", ""}, 0},
                       AddCase{"noDigitRefused", u"abc-", {"0311112222", "", ""}, 1},
                       AddCase{"fullWidthDigitsAreNotDigits", u"０９０", {"0311112222", "", ""}, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(OptionsPageTest, storedValuesOutsideTheChoicesBecomeTheChoiceShown)
 {

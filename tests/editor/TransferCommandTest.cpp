@@ -3,6 +3,7 @@
 #include "EditorState.h"
 #include "CharKinds.h"
 #include "CodeTables.h"
+#include "NamedCase.h"
 #include "ProgramFolder.h"
 #include "RecordNormalization.h"
 #include "ReferenceLists.h"
@@ -22,6 +23,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // The parts of the main window the command works on: the tab strip, left on the second tab, and
 // the destinations page with its number boxes and type lists.
@@ -91,11 +95,6 @@ struct CommandCase
     bool wizardOpens;
 };
 
-void PrintTo(const CommandCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TransferCommandCaseTest : public TransferCommandTest, public ::testing::WithParamInterface<CommandCase>
 {
 };
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Preferences, TransferCommandCaseTest,
                                            CommandCase{"ignoredProblemStillShownThenGoesOn", true, true, true},
                                            CommandCase{"cleanRecordGoesOn", false, false, true},
                                            CommandCase{"cleanRecordWithIgnore", true, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST_F(TransferCommandTest, missingPreferencesFileDoesNotIgnoreErrors)
 {
@@ -142,11 +141,6 @@ struct CursorCase
     std::function<void(DeviceSettings &)> setup;
     const char *focus; // objectName of the control that gets the focus; nullptr: it stays
 };
-
-void PrintTo(const CursorCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class CursorTest : public TransferCommandTest, public ::testing::WithParamInterface<CursorCase>
 {
@@ -202,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
                        r.strSikibetu = QStringLiteral("☃");
                    },
                    nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

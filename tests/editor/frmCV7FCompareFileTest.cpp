@@ -4,6 +4,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "MenuEntry.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -25,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QString kCompareTitle = QStringLiteral("設定ファイルと比較");
 
@@ -174,11 +178,6 @@ struct RefusedFile
     QStringList boxes;
 };
 
-void PrintTo(const RefusedFile &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class CompareRefused : public CompareFileTest, public ::testing::WithParamInterface<RefusedFile>
 {
 };
@@ -237,6 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {QStringLiteral("seven-a.INI は Corvane 7A の設定で、画面の設定は Corvane 7F の設定です。"
                                     "機種が違うため比べられません。")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "MenuEntry.h"
+#include "NamedCase.h"
 #include "PdfTools.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
@@ -26,6 +27,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QString kPdfTitle = QStringLiteral("PDFに保存");
 
@@ -169,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         ::mkfifo(QFile::encodeName(path).constData(), 0600);
                                         return path;
                                     }}),
-    [](const ::testing::TestParamInfo<RefusedTarget> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(SheetCommandsTest, aFullDiskLeavesNoPartOfThePdfAndTheEarlierFileWhole)
 {

@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ReferenceLists.h"
 #include "ScriptedToolkit.h"
@@ -33,6 +34,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QString kFCaption = QStringLiteral("非常通報装置 Corvane 7Fの設定(携帯電話タイプ)");
 const QString kACaption = QStringLiteral("非常通報装置 Corvane 7Aの設定(アナログ回線タイプ)");
@@ -243,11 +247,6 @@ struct TabKeyCase
     int to;
 };
 
-void PrintTo(const TabKeyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TabKeys : public MainWindowTest, public ::testing::WithParamInterface<TabKeyCase>
 {
 };
@@ -420,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                       YesCase{"dialogCancelled", false, false, false, MsgResult::Yes, false},
                       YesCase{"overwriteDeclined", true, true, false, MsgResult::No, false},
                       YesCase{"writeFails", true, false, true, MsgResult::Yes, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // ---- Open -----------------------------------------------------------------------------------------
 
@@ -735,11 +734,6 @@ struct QuestionFailureCase
     bool ends;
 };
 
-void PrintTo(const QuestionFailureCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class QuestionFailure : public MainWindowTest, public ::testing::WithParamInterface<QuestionFailureCase>
 {
 };
@@ -779,7 +773,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, QuestionFailure,
                          ::testing::Values(QuestionFailureCase{"closeButton", nullptr, true},
                                            QuestionFailureCase{"exitCommand", "mnuEndOfApp", true},
                                            QuestionFailureCase{"newCommand", "mnuNewConfigFile", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 // ---- device and auxiliary windows ----------------------------------------------------------------
 
@@ -1013,7 +1007,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ctrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
                               false},
                       KeyCase{"none", Qt::NoModifier, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(MainWindowTest, closingTheMainWindowClosesTheDiagnosticsWindow)
 {

@@ -36,8 +36,3 @@ CodeTables LoadSampleTables(const TestFolder &folder)
         << reason.toStdString();
     return tables;
 }
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

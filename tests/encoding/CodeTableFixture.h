@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CodeTables.h"
+#include "PrintQString.h"
 #include "TestFolder.h"
 
 #include <QString>
@@ -29,6 +30,3 @@ struct GlobalCodeTablesGuard
     GlobalCodeTablesGuard &operator=(const GlobalCodeTablesGuard &) = delete;
     ~GlobalCodeTablesGuard() { G_CodeTables = CodeTables(); }
 };
-
-// Readable failure messages for texts.
-void PrintTo(const QString &text, std::ostream *os);

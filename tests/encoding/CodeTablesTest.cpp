@@ -2,6 +2,7 @@
 #include "CodeTableFixture.h"
 #include "DeviceSettings.h"
 #include "MessageCode.h"
+#include "NamedCase.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
 
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 struct ValueCase
 {
@@ -125,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"twoQuotes", {kExt, QStringLiteral("31=\"\"")}},
                       MalformedCase{"repeatedCode",
                                     {kFree, QStringLiteral("11=ｱ ｱ"), QStringLiteral("11=ｲ ｲ")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(CodeTables, unreadableFileIsRefused)
 {

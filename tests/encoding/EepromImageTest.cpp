@@ -3,6 +3,7 @@
 #include "DialString.h"
 #include "Globals.h"
 #include "MessageCode.h"
+#include "NamedCase.h"
 #include "ScriptedToolkit.h"
 #include "SysLog.h"
 
@@ -16,6 +17,9 @@ using namespace eeprom;
 void PrintTo(const DeviceSettings &s, std::ostream *os);
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 constexpr quint8 kUntouched = 0xAA;
 
@@ -205,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixedFieldCase{"redial", [](DeviceSettings &s) { s.intRedial = 3; }, kRedialAt, 0x03},
         FixedFieldCase{"regularTime", [](DeviceSettings &s) { s.intRegularTime = 120; }, kRegularTimeAt,
                        120}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(EepromImage, telephoneNumberKeepsItsFirstTwentyFourSymbols)
 {
@@ -264,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"judgeTimeTooLong", [](DeviceSettings &s) { s.lngCT(2) = 655360; }, u"チャタリング時間2"},
         RangeCase{"judgeTimeNegative", [](DeviceSettings &s) { s.lngCT(4) = -10; }, u"チャタリング時間4"},
         RangeCase{"blackOutTooLong", [](DeviceSettings &s) { s.lngBlackOutTime = 700000; }, u"停電判定時間"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // 168 bytes of fixed part, the table terminator, and one procedure string of the given size.
 DeviceSettings recordOfLength(int length)
@@ -500,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                          b.setWord(400, 0x9000);
                      },
                      12}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // ---- Round trips ----
 
@@ -650,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.strRecNumber(2) = QString(30, u'8');
                                         return s;
                                     }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // the state of a tree, the device simulator from the package.
 #pragma once
 
+#include "PrintQString.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,12 +12,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Failure messages show texts as text rather than as bytes.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct Ran
 {

@@ -1,13 +1,9 @@
 // Procedure strings as the editor judges and explains them.
 #include "ProcedureText.h"
 
-#include <gtest/gtest.h>
+#include "PrintQString.h"
 
-// Readable failure messages.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include <gtest/gtest.h>
 
 namespace {
 

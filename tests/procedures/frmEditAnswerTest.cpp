@@ -2,6 +2,7 @@
 #include "frmEditAnswer.h"
 
 #include "Globals.h"
+#include "PrintQString.h"
 #include "ReferenceLists.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -15,12 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-// Readable failure messages.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "CharKinds.h"
 #include "DeviceSettings.h"
+#include "NamedCase.h"
 #include "OptsFixture.h"
 #include "ProgramFolder.h"
 #include "RecordNormalization.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 class CharKindsTest : public ::testing::Test
 {
@@ -71,11 +75,6 @@ struct SikibetuCase
     bool kept;
 };
 
-void PrintTo(const SikibetuCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class SikibetuTest : public CharKindsTest, public ::testing::WithParamInterface<SikibetuCase>
 {
 };
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SikibetuCase{"bothAllow", 2, u"True", true},
                       SikibetuCase{"missingKeyAllows", 2, nullptr, true},
                       SikibetuCase{"undefinedOwnKindImposesNothing", 9, u"True", true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct TrimCase
 {
@@ -111,11 +110,6 @@ struct TrimCase
     const char16_t *stored;
     const char16_t *shown;
 };
-
-void PrintTo(const TrimCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class MessageTrimTest : public CharKindsTest, public ::testing::WithParamInterface<TrimCase>
 {
@@ -146,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"innerBlanksStay", u"a b\u3000c", u"a b\u3000c"},
                       TrimCase{"onlyBlanks", u" \u3000 ", u""},
                       TrimCase{"nulFirst", u"\u0000abc", u""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "Globals.h"
+#include "NamedCase.h"
 #include "OptionsRules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 struct TypedCase
 {
@@ -65,11 +69,6 @@ struct EnablingCase
     OptionsEnabling expected;
 };
 
-void PrintTo(const EnablingCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class EnablingTest : public ::testing::TestWithParam<EnablingCase>
 {
 };
@@ -100,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, false, true, true, true, false, true}},
         EnablingCase{"unknownModelIsTreatedAsF", 0, {false, false, true, true, 0, false},
                      {false, false, false, true, true, true, true, false}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CharKinds.h"
 #include "DeviceSettings.h"
+#include "NamedCase.h"
 #include "OptsFixture.h"
 #include "RecordNormalization.h"
 
@@ -8,17 +9,15 @@
 
 namespace {
 
+// Failing cases are shown by their names.
+using named::PrintTo;
+
 struct OptionsCase
 {
     const char *name;
     std::function<void(DeviceSettings &)> stored;
     std::function<void(DeviceSettings &)> shown; // applied to the stored record: what it becomes
 };
-
-void PrintTo(const OptionsCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class OptionsAsShownTest : public ::testing::TestWithParam<OptionsCase>
 {
@@ -69,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                         r.intRedial = 3;
                     },
                     nothing}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(RecordAsShownTest, appliesOptionsAndMessagesAndNothingElse)
 {

@@ -3,18 +3,13 @@
 #include "ReferenceLists.h"
 
 #include "Globals.h"
+#include "PrintQString.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-// Readable failure messages.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

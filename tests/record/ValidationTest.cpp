@@ -1,6 +1,7 @@
 #include "CharKinds.h"
 #include "CodeTables.h"
 #include "DeviceSettings.h"
+#include "NamedCase.h"
 #include "OptsFixture.h"
 #include "ProgramFolder.h"
 #include "RecordNormalization.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // A record whose text parts pass: half-width letters are in the free-message table, kuten
 // characters are allowed, and every text fits.
@@ -37,11 +41,6 @@ struct ValidationCase
     FocusTarget focus = FocusTarget::None;
     int focusDestination = 0;
 };
-
-void PrintTo(const ValidationCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class TablesFixture : public ::testing::Test
 {
@@ -227,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        {QStringLiteral("入力３ ON：使用できない文字があります。"),
                         QStringLiteral("入力３ ON：文字数が設定数を超えています。")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(InstalledDataTest, defaultRecordWithATextDestinationCanBeSent)
 {
@@ -292,11 +291,6 @@ struct TypedNumberCase
     QStringList lines;
 };
 
-void PrintTo(const TypedNumberCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TypedNumberRangeTest : public TablesFixture, public ::testing::WithParamInterface<TypedNumberCase>
 {
 };
@@ -342,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedNumberCase{"mostHours", 700, 120, {}},
                       TypedNumberCase{"tooManyHours", 700, 121, {kHoursLine}},
                       TypedNumberCase{"both", 150, 121, {kJudgeLine, kHoursLine}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(TablesFixture, hoursAreNotCheckedWhileThePeriodicReportIsOff)
 {

@@ -1,9 +1,13 @@
 // The string list: growth, search, sort order, duplicates, the case rule and its errors.
 #include "CStringList.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 namespace {
 
@@ -241,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Index Error"},
         ErrorCase{"putObject", [](CStringList &l) { l.PutObject(2, 7); }, "CStringList.PutObject",
                   "Index Error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(CStringList, isDigitCharAcceptsOnlyOneHalfWidthDigit)
 {

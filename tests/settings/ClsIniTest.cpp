@@ -1,12 +1,16 @@
 // The INI store: line syntax, repeated sections, saving with comments kept, typed getters.
 #include "Cls_Ini.h"
 #include "Cp932.h"
+#include "NamedCase.h"
 #include "TestFolder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 namespace {
 
@@ -114,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"[A]", "x=1", "y=2", "x=3", "[A]", "x=4"},
                                [](Cls_Ini &ini) { ini.Delete("A", "x"); },
                                {"[A]", "y=2", "", "[A]"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(ClsIniTest, linesAreReadAsSectionsKeysAndComments)
 {

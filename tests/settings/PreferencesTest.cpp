@@ -2,6 +2,7 @@
 // recent-file list and the port map.
 #include "Preferences.h"
 
+#include "NamedCase.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -10,7 +11,12 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Failing cases are shown by their names, at file scope and in the anonymous namespace.
+using named::PrintTo;
+
 namespace {
+
+using named::PrintTo;
 
 class PreferencesTest : public ::testing::Test
 {
@@ -186,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"FILE1=/b.INI", "FILE0=/a.INI"},
                     {"/a.INI", "/b.INI"},
                     {"FILE1=/a.INI", "FILE0=/new.INI", "FILE2=/b.INI"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct AddCase
 {
@@ -237,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/a.INI"},
                 "/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI",
                 {"/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI", "/a.INI"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
 {
@@ -327,11 +333,6 @@ struct UnstorableCase
     QStringList recent;
 };
 
-void PrintTo(const UnstorableCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class PreferencesUnstorable : public PreferencesTest, public ::testing::WithParamInterface<UnstorableCase>
 {
 };
@@ -370,4 +371,4 @@ INSTANTIATE_TEST_SUITE_P(
                       UnstorableCase{"recentFileWithLf",
                                      {},
                                      {QStringLiteral("/b.INI"), QStringLiteral("/c\nIgnoreErrors=True")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());

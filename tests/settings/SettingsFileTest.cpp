@@ -4,6 +4,7 @@
 
 #include "Cp932.h"
 #include "Globals.h"
+#include "NamedCase.h"
 #include "ScriptedToolkit.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 namespace {
 
@@ -278,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"emptyBooleanFailsSilently", {"[設定]", "停電通報="}, 6, -1, {}, false},
         ReadCase{"modelSevenIsRefusedWithABox", {"[設定]", "Corvane の機種=7"}, 6, -1, {}, true},
         ReadCase{"modelZeroIsRefusedWithABox", {"[設定]", "Corvane の機種=0"}, 5, -1, {}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // What every Linux editor and script writes: the same settings in UTF-8 give the same record.
 TEST_F(SettingsFileTest, aUtf8FileGivesTheSameRecordAsItsCodePage932Twin)
@@ -465,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "元のファイルは変更されていません",
                         {QString(251, QLatin1Char('a')) + ".INI", "backup.ini"}},
         FailedWriteCase{"backupCannotBeMade", "office.INI", true, true, "バックアップ", {"office.INI"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(SettingsFileTest, savingOntoTheBackupFileItselfKeepsTheNewContents)
 {
@@ -639,11 +643,6 @@ struct UnreadableCase
     QStringList inProblem;
 };
 
-void PrintTo(const UnreadableCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class SettingsFileUnreadable : public SettingsFileTest, public ::testing::WithParamInterface<UnreadableCase>
 {
 };
@@ -678,4 +677,4 @@ INSTANTIATE_TEST_SUITE_P(
                        QString(),
                        {QStringLiteral("大きすぎます"), QStringLiteral("1 MB")}},
         UnreadableCase{"endlessDevice", {}, QStringLiteral("/dev/zero"), {QStringLiteral("通常のファイルではありません")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());

@@ -1,4 +1,5 @@
 #include "Cp932.h"
+#include "NamedCase.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
@@ -8,6 +9,9 @@
 #include <iconv.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 struct CharCase
 {
@@ -177,11 +181,6 @@ struct EncodingCase
     QStringList lines;
 };
 
-void PrintTo(const EncodingCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TextFileEncoding : public ::testing::TestWithParam<EncodingCase>
 {
 };
@@ -209,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"asciiOnly", QByteArray("A=1\r\nB=2"), {QStringLiteral("A=1"), QStringLiteral("B=2")}},
         // Half-width katakana alone in code page 932 are lone high bytes: no UTF-8.
         EncodingCase{"katakanaInCodePage932", QByteArray("\xB1\xB2\xB3\r\n"), {QStringLiteral("ｱｲｳ")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(TextFile, aFolderOrAMissingFileIsNoFile)
 {

@@ -1,5 +1,6 @@
 // Qt's dialogs in Japanese and the choice of a user-interface font with Japanese glyphs.
 #include "DesktopLocale.h"
+#include "NamedCase.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,6 +14,9 @@
 
 namespace {
 
+// Failing cases are shown by their names.
+using named::PrintTo;
+
 struct FamilyCase
 {
     const char *name;
@@ -21,11 +25,6 @@ struct FamilyCase
     QStringList japaneseFamilies;
     QString expected;
 };
-
-void PrintTo(const FamilyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class JapaneseUiFamilyTest : public ::testing::TestWithParam<FamilyCase>
 {
@@ -54,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "VL Gothic"},
         FamilyCase{
             "AnyFamilyWithJapanese", "DejaVu Sans", false, {"Droid Sans Fallback"}, "Droid Sans Fallback"},
-        FamilyCase{"NoJapaneseFontInstalled", "DejaVu Sans", false, {}, "DejaVu Sans"}));
+        FamilyCase{"NoJapaneseFontInstalled", "DejaVu Sans", false, {}, "DejaVu Sans"}),
+    named::CaseName());
 
 // The installed fonts: a desktop font without Japanese is replaced, its size kept.
 TEST(UseJapaneseUiFontTest, ReplacesFontWithoutJapanese)

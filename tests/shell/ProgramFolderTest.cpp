@@ -1,6 +1,8 @@
 // Where the program reads its data and writes its files: the portable folder, an installation
 // with its data in share/cv7f, and the per-user folder.
 #include "ProgramFolder.h"
+#include "NamedCase.h"
+#include "PrintQString.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -10,11 +12,6 @@
 
 #include <optional>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 inline void PrintTo(const FolderLayout &layout, std::ostream *os)
 {
     *os << "{data " << layout.dataFolder.toStdString() << ", writable " << layout.writableFolder.toStdString()
@@ -22,6 +19,9 @@ inline void PrintTo(const FolderLayout &layout, std::ostream *os)
 }
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // Sets an environment variable (or removes it) for one test and puts the old value back.
 class ScopedEnv
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"installedInAWritableFolder", false, "dir", true, "share", "user"},
                       LayoutCase{"nothingInstalled", false, nullptr, true, "bin", "bin"},
                       LayoutCase{"shareEntryIsAFile", false, "file", true, "bin", "bin"}),
-    [](const ::testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(FolderLayout, aFolderNamedDefaultCfgDoesNotMakeAPortableFolder)
 {

@@ -1,4 +1,5 @@
 // The Qt toolkit of the windows, with its boxes answered as the user would while they are up.
+#include "NamedCase.h"
 #include "QtToolkit.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include <optional>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // What the pointer and the box looked like while the box was up; the box is then closed.
 struct SeenWhileUp
@@ -57,11 +61,6 @@ struct BoxCase
     std::function<void(QtToolkit &)> show;
 };
 
-void PrintTo(const BoxCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class WhileABoxIsUp : public QtToolkitTest, public ::testing::WithParamInterface<BoxCase>
 {
 };
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   request.filter = QStringLiteral("設定ファイル (*.INI)");
                                   kit.fileDialog(request);
                               }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(QtToolkitTest, withoutTheWaitPointerABoxLeavesThePointerAlone)
 {

@@ -1,6 +1,7 @@
 // Whole-file reads and writes: a failed write keeps the old file and says why, nothing that is
 // not a regular file is replaced or read without end, and a link to nothing is not followed.
 #include "SafeFile.h"
+#include "NamedCase.h"
 #include "SmallDisk.h"
 #include "TextFile.h"
 
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QByteArray kOld = QByteArrayLiteral("[設定]\r\nold=1\r\n");
 const QString kDiskFull = QStringLiteral("ディスクに十分な空き領域がありません。");
@@ -55,11 +59,6 @@ struct Writer
     std::function<bool(const QString &, FileError *)> write;
     bool appends = false;
 };
-
-void PrintTo(const Writer &w, std::ostream *os)
-{
-    *os << w.name;
-}
 
 // Small enough to sit in a buffered writer's buffer until it is flushed.
 const QByteArray kSmall(1000, 'x');
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Writer{"createNew", "new.bin",
                [](const QString &p, FileError *e) { return safefile::createNew(p, kSmall, e); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(SafeFileReplace, aFileThatFitsReplacesTheOldOneAndKeepsItsPermissions)
 {
@@ -244,11 +243,6 @@ struct Source
     QString expected;
 };
 
-void PrintTo(const Source &s, std::ostream *os)
-{
-    *os << s.name;
-}
-
 class EndlessInput : public SpecialFiles, public ::testing::WithParamInterface<Source>
 {
 };
@@ -270,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, EndlessInput,
                                            Source{"urandom", QStringLiteral("/dev/urandom"), kNotRegular},
                                            Source{"folder", QStringLiteral("/"),
                                                   QStringLiteral("フォルダー")}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST(SafeFileRead, aFileOverTheLimitIsRefusedNamingTheLimit)
 {

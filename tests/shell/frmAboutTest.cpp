@@ -1,4 +1,5 @@
 #include "Globals.h"
+#include "NamedCase.h"
 #include "TestFolder.h"
 #include "frmAbout.h"
 
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 struct CloseWay
 {
@@ -49,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseWay{"escape", [](frmAbout *w) { QTest::keyClick(w, Qt::Key_Escape); }},
         CloseWay{"enter", [](frmAbout *w) { QTest::keyClick(w, Qt::Key_Return); }},
         CloseWay{"closeBox", [](frmAbout *w) { w->close(); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(frmAbout, anUnknownModelCodeLeavesTheMainWindowAlone)
 {

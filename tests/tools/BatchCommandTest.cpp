@@ -5,6 +5,7 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
 #include "TextFile.h"
@@ -20,6 +21,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 QStringList csvRows(const QByteArray &bytes)
 {
@@ -169,7 +173,7 @@ TEST_P(RefusedPlan, refusesBeforeAnyPortIsOpened)
 INSTANTIATE_TEST_SUITE_P(Plans, RefusedPlan,
                          ::testing::Values(RefusedPlanCase{"duplicate", 3, "1 行目と同じ機器です"},
                                            RefusedPlanCase{"missingFile", 2, "nagoya.ini"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 // What --report names is refused before any port is opened when it would replace a file the run
 // reads or a file of the user's, or cannot be a report at all: nothing is written anywhere.
@@ -180,11 +184,6 @@ struct RefusedReportCase
     const char *why; // a part of the reason
     bool force = false;
 };
-
-void PrintTo(const RefusedReportCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class RefusedReport : public BatchCommand, public ::testing::WithParamInterface<RefusedReportCase>
 {
@@ -274,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedReportCase{"existingLog", 3, "notes-01-COM1.txt"},
                       RefusedReportCase{"lineBreakInName", 3, "改行や制御文字は使えません"},
                       RefusedReportCase{"fullDisk", 1, "ディスクに十分な空き領域がありません"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(BatchCommand, forceKeepsTheEarlierReportAndLogBesideTheNewOnes)
 {

@@ -1,11 +1,15 @@
 // The batch's plan lines, in the test's own process.
 #include "BatchPlan.h"
+#include "NamedCase.h"
 #include "TestFolder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // Ports 1 to 9 reach /dev/fakeN; a path is taken as it is, except one that "is not there".
 std::optional<PlanPort> fakeResolver(const QString &text, QString *problem)
@@ -119,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"openQuote", {"COM1 \"a.ini"}, 1, "引用符"},
                       RefusalCase{"unknownPort", {"COM1 a.ini", "/dev/absent a.ini"}, 2, "no port"},
                       RefusalCase{"noDevices", {"# nothing", ""}, 0, "一台も"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(BatchPlan, theSameDeviceUnderTwoNamesIsRefused)
 {

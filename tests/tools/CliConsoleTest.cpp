@@ -9,6 +9,7 @@
 #include "LinkTestSupport.h"
 #include "MadeUpAdapters.h"
 #include "MemorySerial.h"
+#include "NamedCase.h"
 #include "PortAccess.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // The lines a terminal shows for the bytes written to it: CR goes back to the line's start,
 // ESC [ K clears to its end, LF starts a new line.
@@ -149,11 +153,6 @@ struct WordingCase
     QString console;
 };
 
-void PrintTo(const WordingCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ConsoleWording : public ::testing::TestWithParam<WordingCase>
 {
 };
@@ -180,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "てください。\r\n\r\n"
                                    "設定ファイルを修正して下さい。")},
         WordingCase{"NothingToClick", QStringLiteral("通信ケーブルを接続して下さい。"),
-                    QStringLiteral("通信ケーブルを接続して下さい。")}));
+                    QStringLiteral("通信ケーブルを接続して下さい。")}),
+    named::CaseName());
 
 // A port this user may not open: the port error and the transfer's message both carry the
 // remedy; the console says it once.
@@ -223,11 +223,6 @@ struct LogCase
     QString out;
 };
 
-void PrintTo(const LogCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class LogCommandRun : public CliConsole, public ::testing::WithParamInterface<LogCase>
 {
 };
@@ -269,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               QStringLiteral("日時：2026/12/15 09:05\n結果：成功\n")},
                       LogCase{"UnknownLog", {QStringLiteral("monitor")}, 3, QString()},
-                      LogCase{"NegativeCount", {QStringLiteral("-n"), QStringLiteral("-1")}, 3, QString()}));
+                      LogCase{"NegativeCount", {QStringLiteral("-n"), QStringLiteral("-1")}, 3, QString()}),
+                         named::CaseName());
 
 TEST_F(CliConsole, logOfAFileThatIsNoRegularFileIsRefused)
 {

@@ -2,6 +2,7 @@
 #include "CliTestSupport.h"
 
 #include "Globals.h"
+#include "NamedCase.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
@@ -11,6 +12,9 @@
 
 namespace {
 
+// Failing cases are shown by their names.
+using named::PrintTo;
+
 struct DiffCase
 {
     const char *name;
@@ -18,11 +22,6 @@ struct DiffCase
     std::function<void(DeviceSettings &)> changeB;
     QStringList lines;
 };
-
-void PrintTo(const DiffCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class DiffFiles : public ::testing::TestWithParam<DiffCase>
 {
@@ -94,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.strTelNum(3) = QStringLiteral("0471234567");
                  },
                  {QStringLiteral("電話番号3:  → 0471234567"), QStringLiteral("通報種別3: 0 → 1")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct TroubleCase
 {
@@ -105,11 +104,6 @@ struct TroubleCase
     QString reason;
     QString namedPath; // the path the message must name
 };
-
-void PrintTo(const TroubleCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class DiffTrouble : public ::testing::TestWithParam<TroubleCase>
 {
@@ -173,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   QStringLiteral("機種が違うため比べられません"),
                                   {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // B lacks keys, the variant among them: it takes A's variant and A's defaults for what it lacks,
 // as the window does with A on screen, whatever the command was run with or read before.

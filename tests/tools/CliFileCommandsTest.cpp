@@ -1,6 +1,7 @@
 // cv7f-tool's commands on files — the image, the dump, the checks and the way back from an image —
 // run as a process and compared with what the main window and the wizard make of the same file.
 #include "CliTestSupport.h"
+#include "NamedCase.h"
 #include "Validation.h"
 
 #include "CodeTables.h"
@@ -19,7 +20,12 @@
 #include <array>
 #include <functional>
 
+// Failing cases are shown by their names, at file scope and in the anonymous namespace.
+using named::PrintTo;
+
 namespace {
+
+using named::PrintTo;
 
 // Values the pages do not offer and texts with blanks at their ends: showing the record changes
 // them, so an image built from the file as it stands would differ from the wizard's.
@@ -60,11 +66,6 @@ struct RecordCase
     std::function<DeviceSettings()> make;
     bool windowChangesIt;
 };
-
-void PrintTo(const RecordCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ImageOfFile : public ::testing::TestWithParam<RecordCase>
 {
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Records, ImageOfFile,
                          ::testing::Values(RecordCase{"defaultFType", defaultFType, false},
                                            RecordCase{"changedByTheWindow", recordTheWindowChanges, true},
                                            RecordCase{"aType", aTypeRecord, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 class CliFiles : public ::testing::Test
 {
@@ -177,11 +178,6 @@ struct ValidateCase
     QStringList lines;
     QStringList notes = {}; // after the problems; they change nothing of the status
 };
-
-void PrintTo(const ValidateCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ValidateFile : public CliFiles, public ::testing::WithParamInterface<ValidateCase>
 {
@@ -266,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                         .arg(MessageSlotName(i));
                                        return notes;
                                    }()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(CliFiles, usageErrors_endWithStatusThreeAndDoNothing)
 {
@@ -323,11 +319,6 @@ struct RefusalCase
     std::function<QStringList(const TestFolder &)> arrange; // returns the arguments
     QString message;
 };
-
-void PrintTo(const RefusalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class Refusal : public CliFiles, public ::testing::WithParamInterface<RefusalCase>
 {
@@ -474,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            QStringLiteral("--port"), QStringLiteral("3")};
                     },
                     QStringLiteral("上書きするときは --force を指定して下さい。")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(CliFiles, decodeWithForce_replacesTheFileAfterBackingItUp)
 {

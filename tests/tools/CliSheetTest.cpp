@@ -3,6 +3,7 @@
 #include "CliTestSupport.h"
 
 #include "Globals.h"
+#include "NamedCase.h"
 #include "PdfTools.h"
 #include "TestFolder.h"
 
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 class SheetCommandTest : public ::testing::Test
 {
@@ -107,6 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("%1/倉庫.INI"), QStringLiteral("-o"), QStringLiteral("%1/no/x.pdf")},
                     1,
                     "ファイルに書き込めませんでした"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

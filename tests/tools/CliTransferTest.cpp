@@ -6,6 +6,7 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
@@ -22,7 +23,12 @@
 
 #include <signal.h>
 
+// Failing cases are shown by their names, at file scope and in the anonymous namespace.
+using named::PrintTo;
+
 namespace {
+
+using named::PrintTo;
 
 constexpr int kPort = 3;
 const QString kPortText = QString::number(kPort);
@@ -344,11 +350,6 @@ struct PortChoiceCase
     QString portLine;
 };
 
-void PrintTo(const PortChoiceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class PortChoice : public CliTransfer, public ::testing::WithParamInterface<PortChoiceCase>
 {
 };
@@ -381,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                        1,
                        {QStringLiteral("--port"), kPortText},
                        QStringLiteral("ポートオープン：3")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct ErrorsCase
 {
@@ -390,11 +391,6 @@ struct ErrorsCase
     bool storedIgnoreErrors;
     int status;
 };
-
-void PrintTo(const ErrorsCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class SendWithErrors : public CliTransfer, public ::testing::WithParamInterface<ErrorsCase>
 {
@@ -426,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ErrorsCase{"stopped", {}, false, 1},
                       ErrorsCase{"ignoredByOption", {QStringLiteral("--ignore-errors")}, false, 0},
                       ErrorsCase{"ignoredByPreference", {}, true, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct DeviceCase
 {
@@ -438,11 +434,6 @@ struct DeviceCase
     QString message;
     int blocksWritten;
 };
-
-void PrintTo(const DeviceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class DeviceRefuses : public CliTransfer, public ::testing::WithParamInterface<DeviceCase>
 {
@@ -536,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    QStringLiteral("本体に設定が書き込まれていません。設定ファイルは保存しませんでした。"),
                    0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(CliTransfer, receiveWithDetection_adoptsTheVariantOfTheDevice)
 {
@@ -566,11 +557,6 @@ struct InterruptCase
     QStringList portOptions;
     QStringList lastLines;
 };
-
-void PrintTo(const InterruptCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class CtrlC : public CliTransfer, public ::testing::WithParamInterface<InterruptCase>
 {
@@ -610,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("ポートクローズ：成功")}},
         // Detection has chosen no port yet; every port it opened is closed quietly.
         InterruptCase{"detection", {QStringLiteral("--auto")}, {QStringLiteral("受信：機種ｺｰﾄﾞ待ち")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(CliTransfer, monitor_printsEachEventLineWithItsDescriptionAndLogsIt)
 {
@@ -795,11 +781,6 @@ struct LineLostCase
     QString fault;
 };
 
-void PrintTo(const LineLostCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class LineLostDuring : public CliTransfer, public ::testing::WithParamInterface<LineLostCase>
 {
 };
@@ -842,7 +823,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("fault hangup-after-writes 0")},
         LineLostCase{"receive", QStringLiteral("receive"), QStringLiteral("fault hangup-after 3")},
         LineLostCase{"verify", QStringLiteral("verify"), QStringLiteral("fault hangup-after 2")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 class SwitchedOffWhileWaiting : public CliTransfer, public ::testing::WithParamInterface<InterruptCase>
 {
@@ -869,7 +850,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ports, SwitchedOffWhileWaiting,
     ::testing::Values(InterruptCase{"fixedPort", {QStringLiteral("--port"), kPortText}, {}},
                       InterruptCase{"detection", {QStringLiteral("--auto")}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(CliTransfer, sendIntoAReaderThatGoesAway_writesTheWholeSettingsAndSaysSoOnce)
 {
@@ -944,11 +925,6 @@ struct EmptyFileCase
     QByteArray bytes;
 };
 
-void PrintTo(const EmptyFileCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class SettingsFileWithoutSettings
     : public CliTransfer,
       public ::testing::WithParamInterface<std::tuple<EmptyFileCase, const char *>>
@@ -996,11 +972,6 @@ struct TargetFolderCase
     QString message;
 };
 
-void PrintTo(const TargetFolderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ReceiveInto : public CliTransfer, public ::testing::WithParamInterface<TargetFolderCase>
 {
 };
@@ -1038,4 +1009,4 @@ INSTANTIATE_TEST_SUITE_P(
         TargetFolderCase{"refusingNewFiles",
                          [](const TestFolder &) { return QStringLiteral("/proc/back.ini"); },
                          QStringLiteral("設定ファイルを保存するフォルダに書き込めません: ")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "MadeUpAdapters.h"
 #include "MemorySerial.h"
+#include "NamedCase.h"
 #include "PortAccess.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -20,6 +21,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 struct ToolRun
 {
@@ -101,11 +105,6 @@ struct FirstUseCase
     QString com2;
 };
 
-void PrintTo(const FirstUseCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class FirstUse : public PortsCommandTest, public ::testing::WithParamInterface<FirstUseCase>
 {
 };
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstUseCase{
             "oneAdapter", {cdc()}, QStringLiteral("COM2\t") + kCdcById + QStringLiteral("\t初回\tあり")},
         FirstUseCase{"twoAdapters", {cdc(), ftdi()}, QStringLiteral("COM2\t/dev/ttyUSB1\t既定\tなし")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct AssignCase
 {
@@ -137,11 +136,6 @@ struct AssignCase
     std::optional<QMap<int, QString>> after;
     QString said;
 };
-
-void PrintTo(const AssignCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class Assign : public PortsCommandTest, public ::testing::WithParamInterface<AssignCase>
 {
@@ -198,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    std::nullopt,
                    {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct RefusedCase
 {
@@ -206,11 +200,6 @@ struct RefusedCase
     QString device;
     QString said;
 };
-
-void PrintTo(const RefusedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class RefusedName : public PortsCommandTest, public ::testing::WithParamInterface<RefusedCase>
 {
@@ -244,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
             "outsideTheCodePage", QStringLiteral("/dev/serial/by-id/usb-Café-if00"),
             QStringLiteral("/dev/serial/by-id/usb-Café-if00 にはシフトJISで表せない文字が含まれているため、"
                            "ポートに割り当てられません。")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // On the system's own devices: what is at the path decides whether the port can be used.
 struct PathCase
@@ -254,11 +243,6 @@ struct PathCase
     QString present;
     QString warning; // "" for none
 };
-
-void PrintTo(const PathCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class AssignedPath : public ::testing::TestWithParam<PathCase>
 {
@@ -330,6 +314,6 @@ INSTANTIATE_TEST_SUITE_P(
                      return QString::fromLocal8Bit(::ptsname(master));
                  },
                  QStringLiteral("あり\t可"), QString()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

@@ -1,9 +1,13 @@
 // The report a batch leaves, as CSV.
 #include "BatchReport.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 TEST(BatchReport, isUtf8WithAByteOrderMarkCrLfAndQuotedWhereCsvNeedsIt)
 {
@@ -34,11 +38,6 @@ struct FormulaCase
     const char16_t *field;
 };
 
-void PrintTo(const FormulaCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class FormulaCells : public ::testing::TestWithParam<FormulaCase>
 {
 };
@@ -59,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormulaCase{"formulaWithComma", u"=A1,B1", u"\"'=A1,B1\""},
                       FormulaCase{"inner", u"COM1=2", u"COM1=2"}, FormulaCase{"plain", u"/dev/ttyUSB0", u"/dev/ttyUSB0"},
                       FormulaCase{"empty", u"", u""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

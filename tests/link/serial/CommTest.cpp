@@ -1,6 +1,7 @@
 #include "Cp932.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "ScriptedToolkit.h"
 #include "SysLog.h"
 #include "TestFolder.h"
@@ -16,6 +17,9 @@
 #include <functional>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 5, 7));
 const QString kAbsent = QStringLiteral("/nonexistent/cv7f-test/COM2");
@@ -173,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SameDeviceUnderTwoNames,
                          ::testing::Values(TwoNamesCase{"linkThenDevice", true, false},
                                            TwoNamesCase{"deviceThenLink", false, true},
                                            TwoNamesCase{"linkThenLink", true, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST_F(CommTest, openingAMissingPortReportsTheFileNotFoundText)
 {

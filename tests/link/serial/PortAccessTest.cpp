@@ -4,6 +4,7 @@
 
 #include "Cp932.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SysLog.h"
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QString kCom3 = QStringLiteral("mem/COM3");
 const QString kCom5 = QStringLiteral("mem/COM5");
@@ -167,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SystemAccessCheck,
                                            NodeCase{"groupMayUseIt", 0660, true, "g"},
                                            NodeCase{"groupMayOnlyRead", 0640, true, "u:root"},
                                            NodeCase{"everyoneMayUseIt", 0666, false, ""}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST_F(PortAccessTest, aFixedPortThatIsBusyKeepsTheMessageAsItIs)
 {
@@ -186,11 +190,6 @@ struct DetectionCase
     const char *devicesLine; // the line naming the busy devices, "" for none
     QStringList forbidden;   // the devices the remedy names
 };
-
-void PrintTo(const DetectionCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class DetectionRefused : public PortAccessTest, public ::testing::WithParamInterface<DetectionCase>
 {
@@ -236,6 +235,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         DetectionCase{
             "oneOfEach", false, true, "開けなかった機器：mem/COM3（アクセスは拒否されました。）", {kCom5}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 } // namespace

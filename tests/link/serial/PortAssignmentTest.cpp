@@ -4,6 +4,7 @@
 
 #include "MadeUpAdapters.h"
 #include "MemorySerial.h"
+#include "NamedCase.h"
 #include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -16,6 +17,9 @@
 #include <map>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 using ports::Source;
 
@@ -41,11 +45,6 @@ struct ResolveCase
     // The ports that do not keep /dev/ttyUSB(n-1) as their default.
     std::map<int, Expected> changed;
 };
-
-void PrintTo(const ResolveCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class Resolve : public ::testing::TestWithParam<ResolveCase>
 {
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     {{3, {kFtdiById, Source::Stored}}, {5, {QStringLiteral("/dev/pts/4"), Source::Stored}}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 struct AssignCase
 {
@@ -101,11 +100,6 @@ struct AssignCase
     QString device;
     QMap<int, QString> after;
 };
-
-void PrintTo(const AssignCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class Assign : public ::testing::TestWithParam<AssignCase>
 {
@@ -139,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("/dev/ttyUSB0"),
                    {{2, kCdcById}, {5, kFtdiById}}},
         AssignCase{"portOutsideTheNineChangesNothing", {{1, kCdcById}}, 10, kFtdiById, {{1, kCdcById}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST(DeviceLabel, namesWhatIsKnownOfTheDevice)
 {

@@ -1,6 +1,7 @@
 // The system's serial ports on pseudo-terminals and on files that are no ports: what a path is,
 // and a port that a flood of input cannot make grow.
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "SerialBackend.h"
 #include "TestFolder.h"
 
@@ -12,6 +13,9 @@
 
 namespace {
 
+// Failing cases are shown by their names.
+using named::PrintTo;
+
 struct KindCase
 {
     const char *name;
@@ -19,11 +23,6 @@ struct KindCase
     std::function<QString(const TestFolder &, const PtyPair &)> make;
     comm::DeviceKind kind;
 };
-
-void PrintTo(const KindCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class PathKind : public ::testing::TestWithParam<KindCase>
 {
@@ -83,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Opening it makes a new pseudo-terminal; it is no port.
         KindCase{"devPtmx", [](const TestFolder &, const PtyPair &) { return QStringLiteral("/dev/ptmx"); },
                  comm::DeviceKind::OtherDevice}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // The far side writes as fast as the line takes it while the program reads nothing: what the port
 // holds for its reader stops growing, and the rest waits in the driver.

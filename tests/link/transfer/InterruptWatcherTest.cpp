@@ -2,6 +2,7 @@
 // runs in a child process of its own: a signal the watcher does not take ends that child, not the
 // test run.
 #include "InterruptWatcher.h"
+#include "NamedCase.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -11,16 +12,14 @@
 
 namespace {
 
+// Failing cases are shown by their names.
+using named::PrintTo;
+
 struct SignalCase
 {
     const char *name;
     int signal;
 };
-
-void PrintTo(const SignalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class WatchedSignal : public ::testing::TestWithParam<SignalCase>
 {
@@ -51,7 +50,7 @@ TEST_P(WatchedSignal, aSecondSignalDoesNotEndTheProgramAndTheCancelRunsOnce)
 INSTANTIATE_TEST_SUITE_P(Signals, WatchedSignal,
                          ::testing::Values(SignalCase{"interrupt", SIGINT}, SignalCase{"terminate", SIGTERM},
                                            SignalCase{"hangUp", SIGHUP}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST(InterruptWatcher, aTransferSurvivesABrokenPipeAndTheDefaultComesBackAfterIt)
 {

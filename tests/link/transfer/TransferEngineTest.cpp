@@ -7,6 +7,7 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SysLog.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 namespace {
 
@@ -737,11 +741,6 @@ struct VoiceCase
     qint32 shown; // every slot's length on the graph afterwards
 };
 
-void PrintTo(const VoiceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class VoiceGraphAfterRead : public TransferTest, public ::testing::WithParamInterface<VoiceCase>
 {
 };
@@ -775,4 +774,4 @@ TEST_P(VoiceGraphAfterRead, showsTheDevicesVoiceTableOrNothing)
 INSTANTIATE_TEST_SUITE_P(Lengths, VoiceGraphAfterRead,
                          ::testing::Values(VoiceCase{"tableRead", 0x100, 152},
                                            VoiceCase{"tableBeyondImage", 0xAA, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());

@@ -7,6 +7,7 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -28,6 +29,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 5, 7));
 const QString kCom3 = QStringLiteral("mem/COM3");
@@ -241,11 +245,6 @@ struct PreviousMemoryCase
     bool kept;
 };
 
-void PrintTo(const PreviousMemoryCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class PreviousMemory : public InMemoryTransfer, public ::testing::WithParamInterface<PreviousMemoryCase>
 {
 };
@@ -303,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreviousMemoryCase{"longerOldImageKeptWhole", [] { return MemoryHolding(longSite()); }, true},
         PreviousMemoryCase{"sameSettings", [] { return MemoryHolding(SiteSettings()); }, false},
         PreviousMemoryCase{"emptyDevice", [] { return sim::DeviceModel::erasedMemory(); }, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(InMemoryTransfer, aLongerOldImageIsReadToItsEndBeforeAnyWrite)
 {
@@ -389,11 +388,6 @@ struct CutShortCase
     QString before; // the box's text ahead of the incomplete-settings text
 };
 
-void PrintTo(const CutShortCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class WriteCutShortAfterBackup : public InMemoryTransfer, public ::testing::WithParamInterface<CutShortCase>
 {
 };
@@ -431,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WriteCutShortAfterBackup,
                                                             device.model.faults().silent = true;
                                                         },
                                                         kNoReply + QStringLiteral("\r\n")}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 TEST(DeviceBackupFiles, areListedNewestFirstAsPairsLeavingOtherFilesOut)
 {
@@ -487,11 +481,6 @@ struct LineLostCase
     std::function<void(MemoryDeviceLink &device, comm::MemorySerialBackend &ports)> setUp;
     QStringList errors;
 };
-
-void PrintTo(const LineLostCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LineLost : public InMemoryTransfer, public ::testing::WithParamInterface<LineLostCase>
 {
@@ -549,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                               device.model.faults().hangUpAfterWrites = 1;
                           },
                           {QStringLiteral("エラー：接続断"), QStringLiteral("エラー：書き込み途中で終了")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(InMemoryTransfer, aReadOfADeviceLongerThanTheRecordOnScreenNeverMovesTheProgressBack)
 {
@@ -606,11 +595,6 @@ struct ReplyTimingCase
     QByteArray request; // the start of the requests whose replies are timed; "" for every one
 };
 
-void PrintTo(const ReplyTimingCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ReplyOnASlowLine : public InMemoryTransfer, public ::testing::WithParamInterface<ReplyTimingCase>
 {
 };
@@ -658,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyOnASlowLine,
                          ::testing::Values(ReplyTimingCase{"theVersion", true, QByteArrayLiteral("V\r")},
                                            ReplyTimingCase{"theBlocksOfARead", true, QByteArrayLiteral("RO")},
                                            ReplyTimingCase{"everyReplyOfAWrite", false, QByteArray()}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 namespace {
 
@@ -667,11 +651,6 @@ struct ModelCodeCase
     const char *name;
     bool requestHeard; // the device answers the request after its code, or never saw it
 };
-
-void PrintTo(const ModelCodeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ModelCodeForTheVersion : public InMemoryTransfer, public ::testing::WithParamInterface<ModelCodeCase>
 {
@@ -710,7 +689,7 @@ TEST_P(ModelCodeForTheVersion, isTakenForADeviceSwitchedOnAndTheWriteGoesOn)
 INSTANTIATE_TEST_SUITE_P(Devices, ModelCodeForTheVersion,
                          ::testing::Values(ModelCodeCase{"codeCameLate", true},
                                            ModelCodeCase{"switchedOnAnew", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named::CaseName());
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "LinkTestSupport.h"
 #include "MadeUpAdapters.h"
+#include "NamedCase.h"
 #include "PortAccess.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QString kGoneById = QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
 
@@ -134,11 +138,6 @@ struct OtherRefusedCase
     QString box; // "" for none
 };
 
-void PrintTo(const OtherRefusedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class OtherRefused : public AssignmentWindow, public ::testing::WithParamInterface<OtherRefusedCase>
 {
 };
@@ -172,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
             "controlCharacter", QStringLiteral("/dev/tty\nS0"),
             QStringLiteral(
                 "/dev/tty\\nS0 には改行などの制御文字が含まれているため、ポートに割り当てられません。")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(AssignmentWindow, cancelStoresNothing)
 {

@@ -3,6 +3,7 @@
 #include "frmSelCommPort.h"
 #include "Cls_Ini.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
@@ -22,6 +23,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 // COM2 free, COM3 in use by another program, COM5 held open by this program; the other ports
 // do not exist.
@@ -178,11 +182,6 @@ struct ChoiceCase
     const char *expectedAuto;
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class Choice : public SelCommPortTest, public ::testing::WithParamInterface<ChoiceCase>
 {
 };
@@ -215,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A stored number outside 1 to 9 selects nothing, and nothing is stored for it.
         ChoiceCase{"noOptionSelected", 12, false, 0, true, true, "(none)", "True"},
         ChoiceCase{"cancel", 1, false, 2, true, false, "(none)", "(none)"}),
-    [](const ::testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(SelCommPortTest, aChoiceThatCannotBeStoredIsReported)
 {

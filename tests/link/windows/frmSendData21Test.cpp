@@ -8,6 +8,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SessionEndWatcher.h"
@@ -40,6 +41,9 @@
 #include <memory>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 5, 7));
 const QColor kBlack(0, 0, 0);
@@ -488,11 +492,6 @@ struct FailureCase
     QString bottom; // the failure page's bottom line
 };
 
-void PrintTo(const FailureCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TransferFailure : public WizardTest, public ::testing::WithParamInterface<FailureCase>
 {
 };
@@ -563,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "fault hangup-after 0",
                     QString(),
                     kCableBottom}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 TEST_F(WizardTest, anUnexpectedErrorInTheTransferIsReportedAndEndsOnTheFailurePage)
 {
@@ -674,11 +673,6 @@ struct KeyCase
     bool opens;
 };
 
-void PrintTo(const KeyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class DiagnosticsKey : public WizardTest, public ::testing::WithParamInterface<KeyCase>
 {
 };
@@ -697,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlAltShift", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
                               false},
                       KeyCase{"None", Qt::NoModifier, false}),
-    [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+    named::CaseName());
 
 // The desktop session ends (SIGTERM from the session manager, SIGHUP when the terminal the
 // program was started from closes) while a write runs.

@@ -1,4 +1,4 @@
-// Failure messages of these tests show texts as text rather than as bytes.
+// Failure messages show texts as text rather than as the bytes of a QString.
 #pragma once
 
 #include <QString>
