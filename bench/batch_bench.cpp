@@ -4,7 +4,6 @@
 // into nine devices at once (by their ports) and 24 at once (by their device paths). For each batch
 // it prints the wall time as a ratio to the single write's, and the processor time of cv7f-tool and
 // the sends it runs (the simulators excluded) as a share of one core over the batch's wall time.
-#include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "CodeTables.h"
 #include "DeviceSettings.h"
@@ -12,6 +11,7 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
+#include "SimProcess.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -98,18 +98,17 @@ void mapPorts(const QStringList &links)
     ini.Save();
 }
 
-std::vector<std::unique_ptr<BenchSimulator>> startSimulators(const QString &folder, const QString &prefix,
-                                                        int count)
+std::vector<std::unique_ptr<SimProcess>> startSimulators(const QString &folder, const QString &prefix, int count)
 {
-    std::vector<std::unique_ptr<BenchSimulator>> sims;
+    std::vector<std::unique_ptr<SimProcess>> sims;
     // A device switched on as the port opens: its code must come after the tool has cleared the
     // port's queue, or the tool waits for a code it threw away. With two dozen sends starting at
     // once on two cores, opening and clearing a port can take far longer than a few milliseconds.
     for (int i = 0; i < count; ++i) {
-        sims.push_back(std::make_unique<BenchSimulator>(
-            QDir(folder).filePath(QStringLiteral("%1%2").arg(prefix).arg(i + 1)),
-            QStringList{QStringLiteral("--pace"), QStringLiteral("--auto-on"),
-                        QStringLiteral("--power-on-delay"), QStringLiteral("300")}));
+        sims.push_back(std::make_unique<SimProcess>(
+            QStringList{QStringLiteral("--pace"), QStringLiteral("--auto-on"), QStringLiteral("--power-on-delay"),
+                        QStringLiteral("300")},
+            SimLaunch::atLink(QDir(folder).filePath(QStringLiteral("%1%2").arg(prefix).arg(i + 1)))));
         if (!sims.back()->isReady())
             return {};
     }

@@ -11,12 +11,13 @@
 #include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "PtyPair.h"
+#include "SimProcess.h"
 #include "SysLog.h"
 #include "frmLogging.h"
 #include "mdlComm.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,49 +30,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-class Simulator
-{
-public:
-    explicit Simulator(const QString &link)
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cv7f-sim"),
-                        {QStringLiteral("--link"), link});
-        m_ready = readLine().startsWith(QLatin1String("READY "));
-    }
-    ~Simulator()
-    {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    bool isReady() const { return m_ready; }
-    void command(const QByteArray &line)
-    {
-        m_process.write(line + '\n');
-        readLine();
-    }
-
-private:
-    QString readLine()
-    {
-        QDeadlineTimer deadline(5000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(50);
-        return QString::fromUtf8(m_process.readLine());
-    }
-
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 // Processor seconds (user and system) a process has used so far.
 double processSeconds(qint64 pid)
@@ -131,21 +94,10 @@ class NoiseLine
 public:
     explicit NoiseLine(const QString &link)
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ::grantpt(m_master);
-        ::unlockpt(m_master);
-        termios raw{};
-        ::tcgetattr(m_master, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(m_master, TCSANOW, &raw);
         QFile::remove(link);
-        QFile::link(QString::fromLocal8Bit(::ptsname(m_master)), link);
+        QFile::link(m_line.slavePath(), link);
     }
-    ~NoiseLine()
-    {
-        stop();
-        ::close(m_master);
-    }
+    ~NoiseLine() { stop(); }
     void start()
     {
         m_thread = std::thread([this] {
@@ -154,15 +106,16 @@ public:
                 const char byte = static_cast<char>((i * 7 + 1) % 256);
                 noise[i] = byte == '\r' ? 'x' : byte;
             }
+            const int master = m_line.master();
             while (!m_stop) {
-                pollfd pfd{m_master, POLLOUT | POLLIN, 0};
+                pollfd pfd{master, POLLOUT | POLLIN, 0};
                 if (::poll(&pfd, 1, 50) <= 0)
                     continue;
                 char sink[4096];
                 if (pfd.revents & POLLIN)
-                    (void)!::read(m_master, sink, sizeof sink);
+                    (void)!::read(master, sink, sizeof sink);
                 if (pfd.revents & POLLOUT) {
-                    const ssize_t n = ::write(m_master, noise.constData(), static_cast<size_t>(noise.size()));
+                    const ssize_t n = ::write(master, noise.constData(), static_cast<size_t>(noise.size()));
                     if (n > 0)
                         m_sent += n;
                 }
@@ -178,7 +131,7 @@ public:
     double sentMegabytes() const { return static_cast<double>(m_sent) / (1024.0 * 1024.0); }
 
 private:
-    int m_master = -1;
+    PtyPair m_line;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_sent{0};
@@ -218,7 +171,7 @@ int main(int argc, char *argv[])
 
     std::printf("share of one core, %d s each\n", seconds);
     {
-        Simulator sim(link);
+        SimProcess sim({}, SimLaunch::atLink(link));
         if (!sim.isReady())
             return 1;
         QProcess tool;
@@ -229,7 +182,7 @@ int main(int argc, char *argv[])
         const qint64 pid = tool.processId();
         auto toolSeconds = [pid] { return processSeconds(pid); };
         const double listening = shareOver(seconds, toolSeconds);
-        sim.command("off");
+        sim.command(QStringLiteral("off"));
         const double waiting = shareOver(seconds, toolSeconds);
         std::printf("cv7f-tool monitor   device connected: %5.2f %%   device switched off: %5.2f %%\n",
                     listening * 100, waiting * 100);
@@ -237,14 +190,14 @@ int main(int argc, char *argv[])
         tool.waitForFinished(3000);
     }
     {
-        Simulator sim(link);
+        SimProcess sim({}, SimLaunch::atLink(link));
         if (!sim.isReady())
             return 1;
         QWidget owner;
         frmLogging *window = frmLogging::open(&owner);
-        sim.command("event !A7");
+        sim.command(QStringLiteral("event !A7"));
         const double listening = shareOver(seconds, selfSeconds);
-        sim.command("off");
+        sim.command(QStringLiteral("off"));
         const double waiting = shareOver(seconds, selfSeconds);
         std::printf("line monitor window device connected: %5.2f %%   device switched off: %5.2f %%\n",
                     listening * 100, waiting * 100);

@@ -7,7 +7,6 @@
 // one to the device's bytes. Then it prints the processor time the tool spends while it waits, as
 // a share of one core: for the model code of a device that is not switched on (on a fixed port,
 // and with detection), and for the reply of a device that has fallen silent.
-#include "BenchSimulator.h"
 #include "Cls_Ini.h"
 #include "ComuniStatus.h"
 #include "OnStepLine.h"
@@ -16,6 +15,7 @@
 #include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "SimProcess.h"
 #include "TransferEngine.h"
 #include "mdlComm.h"
 
@@ -188,8 +188,9 @@ int main(int argc, char **argv)
     std::array<quint8, eeprom::kBufferSize> image{};
     std::printf("image length %d bytes\n", BuildEepromImage(G_Settings, image));
     if (!waitingOnly) {
-        BenchSimulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
-                             QStringLiteral("--power-on-delay"), QStringLiteral("20")});
+        SimProcess sim({QStringLiteral("--pace"), QStringLiteral("--auto-on"), QStringLiteral("--power-on-delay"),
+                        QStringLiteral("20")},
+                       SimLaunch::atLink(link));
         if (!sim.isReady()) {
             std::fprintf(stderr, "transfer_bench: the simulator did not start\n");
             return 1;
@@ -200,14 +201,15 @@ int main(int argc, char **argv)
     }
     const QString forCode = QStringLiteral("受信：機種ｺｰﾄﾞ待ち");
     {
-        BenchSimulator sim(link, {QStringLiteral("--pace")});
+        SimProcess sim({QStringLiteral("--pace")}, SimLaunch::atLink(link));
         timeWaiting("waiting for power-on, fixed", false, forCode, 5);
         timeWaiting("waiting for power-on, detect", true, forCode, 5);
     }
     {
-        BenchSimulator sim(link, {QStringLiteral("--pace"), QStringLiteral("--auto-on"),
-                                  QStringLiteral("--power-on-delay"), QStringLiteral("20")});
-        sim.command("fault silence");
+        SimProcess sim({QStringLiteral("--pace"), QStringLiteral("--auto-on"), QStringLiteral("--power-on-delay"),
+                        QStringLiteral("20")},
+                       SimLaunch::atLink(link));
+        sim.command(QStringLiteral("fault silence"));
         // The transfer ends by itself when the reply is five seconds late.
         timeWaiting("waiting for a reply", false, QStringLiteral("送信：V"), 60);
     }

@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "QtToolkit.h"
 #include "SettingsFile.h"
+#include "SimProcess.h"
 #include "frmBatchSend.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,35 +28,6 @@
 #include <vector>
 
 namespace {
-
-class Simulator
-{
-public:
-    Simulator(const QString &link, const QStringList &arguments)
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cv7f-sim"),
-                        QStringList{QStringLiteral("--link"), link, QStringLiteral("--pace")} + arguments);
-        QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(50);
-        m_process.readLine();
-    }
-    ~Simulator()
-    {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    void command(const QByteArray &line)
-    {
-        m_process.write(line + '\n');
-        m_process.waitForReadyRead(3000);
-        m_process.readAll();
-    }
-
-private:
-    QProcess m_process;
-};
 
 void waitFor(const std::function<bool()> &condition)
 {
@@ -107,15 +78,17 @@ int main(int argc, char *argv[])
     QFile::link(bin + QStringLiteral("/cv7f-tool"), folder.filePath(QStringLiteral("cv7f-tool")));
     LoadCodeTables();
 
-    std::vector<std::unique_ptr<Simulator>> sims;
+    std::vector<std::unique_ptr<SimProcess>> sims;
     QMap<int, QString> map;
     for (int n = 1; n <= 4; ++n) {
         const QString link = folder.filePath(QStringLiteral("tty%1").arg(n));
-        sims.push_back(std::make_unique<Simulator>(link, n == 3 ? QStringList{}
-                                                                : QStringList{QStringLiteral("--auto-on")}));
+        QStringList arguments{QStringLiteral("--pace")};
+        if (n != 3)
+            arguments << QStringLiteral("--auto-on");
+        sims.push_back(std::make_unique<SimProcess>(arguments, SimLaunch::atLink(link)));
         map.insert(n, link);
     }
-    sims[3]->command("fault verify-mismatch 00A0");
+    sims[3]->command(QStringLiteral("fault verify-mismatch 00A0"));
     prefs::setPortMap(GetPrefsPath(), map);
 
     const QString sites = folder.filePath(QStringLiteral("sites"));
@@ -131,7 +104,7 @@ int main(int argc, char *argv[])
 
     waitFor([&] { return window->runner()->row(0).status.percent >= 45; });
     save(*window, out + QStringLiteral("/batch-window-running.png"));
-    sims[2]->command("on");
+    sims[2]->command(QStringLiteral("on"));
     waitFor([&] { return window->runner()->hasFinished(); });
     save(*window, out + QStringLiteral("/batch-window-done.png"));
     window->close();

@@ -8,7 +8,7 @@ cv7f_add_test(test_editor_main GUI SOURCES
 cv7f_add_test(test_editor_main_device GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frmCV7FDeviceTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/link/LinkTestSupport.cpp
-  LIBS cv7f_editor_gui cv7f_link_testing cv7f_simcore Qt6::SerialPort)
+  LIBS cv7f_editor_gui cv7f_link_testing cv7f_simcore cv7f_testdevice Qt6::SerialPort)
 target_include_directories(test_editor_main_device PRIVATE ${CMAKE_SOURCE_DIR}/tests/link)
 if(TARGET cv7f-sim)
   add_dependencies(test_editor_main_device cv7f-sim)

@@ -6,72 +6,15 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
-#include "TestFolder.h"
 #include "TransferProtocol.h"
 #include "mdlComm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
-PtyPair::PtyPair()
-{
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0)
-        return;
-    ::grantpt(m_master);
-    ::unlockpt(m_master);
-    termios raw{};
-    ::tcgetattr(m_master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_master, TCSANOW, &raw);
-    m_slave = QString::fromLocal8Bit(::ptsname(m_master));
-}
-
-PtyPair::~PtyPair()
-{
-    hangUp();
-}
-
-void PtyPair::write(const QByteArray &bytes)
-{
-    if (m_master >= 0)
-        (void)!::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QByteArray PtyPair::read(int count, int timeoutMs)
-{
-    QByteArray got;
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_master >= 0 && got.size() < count && !deadline.hasExpired()) {
-        pollfd pfd{m_master, POLLIN, 0};
-        if (::poll(&pfd, 1, 10) > 0 && (pfd.revents & POLLIN)) {
-            char buffer[256];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0)
-                got.append(buffer, n);
-        }
-        QCoreApplication::processEvents();
-    }
-    return got;
-}
-
-void PtyPair::hangUp()
-{
-    if (m_master >= 0)
-        ::close(m_master);
-    m_master = -1;
-}
 
 void MapPorts(const QMap<int, QString> &ports)
 {
@@ -137,68 +80,6 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
-}
-
-SimProcess::SimProcess(const QStringList &arguments)
-{
-    m_link = m_dir.filePath(QStringLiteral("ttyCV7"));
-    QStringList args = arguments;
-    args << QStringLiteral("--link") << m_link;
-    m_process.start(BuildBinDir() + QStringLiteral("/cv7f-sim"), args);
-    if (!m_process.waitForStarted(5000))
-        return;
-    m_ready = readReply().startsWith(QLatin1String("READY "));
-}
-
-SimProcess::~SimProcess()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.write("quit\n");
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
-
-QString SimProcess::readReply()
-{
-    QDeadlineTimer deadline(5000);
-    while (!m_process.canReadLine()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-            return {};
-        m_process.waitForReadyRead(50);
-    }
-    return QString::fromUtf8(m_process.readLine()).trimmed();
-}
-
-QString SimProcess::command(const QString &line)
-{
-    m_process.write(line.toUtf8() + '\n');
-    for (;;) {
-        const QString reply = readReply();
-        if (reply.isEmpty() || reply.startsWith(QLatin1String("OK")) ||
-            reply.startsWith(QLatin1String("ERR")))
-            return reply;
-    }
-}
-
-QByteArray SimProcess::memory()
-{
-    const QString path = m_dir.filePath(QStringLiteral("memory.bin"));
-    if (!command(QStringLiteral("dump ") + path).startsWith(QLatin1String("OK")))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int SimProcess::blocksWritten()
-{
-    const QString status = command(QStringLiteral("status"));
-    const qsizetype at = status.indexOf(QLatin1String("blocks-written="));
-    if (at < 0)
-        return -1;
-    return status.mid(at + 15).section(QLatin1Char(' '), 0, 0).toInt();
 }
 
 MemoryDeviceLink::MemoryDeviceLink(comm::MemorySerialBackend &backend, const QString &path,

@@ -1,5 +1,6 @@
-// Test helpers of the device link: a pseudo-terminal pair the test drives itself, the port map of
-// the preferences file, the device simulator as a child process, and a recording front end.
+// Test helpers of the device link: the port map of the preferences file, the simulator's device
+// model on a port in memory, and a recording front end; with the pseudo-terminal the test plays
+// itself and the device simulator as a child process (tests/support), which every link test uses.
 #pragma once
 
 #include "ComuniStatus.h"
@@ -7,41 +8,18 @@
 #include "DeviceModel.h"
 #include "DeviceSettings.h"
 #include "MemorySerial.h"
+#include "PtyPair.h"
+#include "SimProcess.h"
 #include "TransferFrontEnd.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <utility>
-
-// A pseudo-terminal whose slave side the program opens as a serial port, while the test plays
-// the far end on the master side.
-class PtyPair
-{
-public:
-    PtyPair();
-    ~PtyPair();
-    PtyPair(const PtyPair &) = delete;
-    PtyPair &operator=(const PtyPair &) = delete;
-
-    bool isOpen() const { return m_master >= 0; }
-    QString slavePath() const { return m_slave; }
-    void write(const QByteArray &bytes);
-    // What the program sent, waiting up to timeoutMs for at least `count` bytes.
-    QByteArray read(int count, int timeoutMs = 2000);
-    // Closes the master side: the program's side of the line hangs up.
-    void hangUp();
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
 
 // Writes the port map of the preferences file: COMn -> path for the given ports, every other
 // port of 1..9 to a path where no device exists.
@@ -58,41 +36,12 @@ QByteArray MemoryHolding(const DeviceSettings &settings);
 void StartLinkTest(const QDateTime &now);
 void EndLinkTest();
 
-class SimProcess;
 // Makes the simulator's port COM3, the port the transfer uses (or, with autoDetect, one of those
 // detection tries).
 void UseSimulatorAsCom3(SimProcess &sim, bool autoDetect);
 
 // Lets events run until the condition holds, for at most timeoutMs; returns the condition.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);
-
-// The device simulator on a pseudo-terminal, driven through its control channel.
-class SimProcess
-{
-public:
-    explicit SimProcess(const QStringList &arguments = {});
-    ~SimProcess();
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
-
-    bool isReady() const { return m_ready; }
-    // The stable path of the simulated port.
-    QString linkPath() const { return m_link; }
-    // Runs one control command and returns its reply line ("OK ..." or "ERR ...").
-    QString command(const QString &line);
-    // The device memory, 4096 bytes.
-    QByteArray memory();
-    // Blocks stored by write requests since the simulator started.
-    int blocksWritten();
-
-private:
-    QString readReply();
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_link;
-    bool m_ready = false;
-};
 
 // The simulator's device model on a port held in memory: the same device as cv7f-sim, answering
 // at once, with time moving only while the program waits. Switching it on delivers the model

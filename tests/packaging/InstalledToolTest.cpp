@@ -105,7 +105,7 @@ TEST_F(InstalledTool, readsTheInstalledDataWritesToTheUserFolderAndUsesItsPortMa
     EXPECT_EQ(validate.status, 0) << validate.out.toStdString() << validate.err.toStdString();
 
     // COM3 reaches the simulator only through the per-user preferences' port map.
-    PackagedSim sim(package());
+    SimProcess sim({QStringLiteral("--auto-on")}, package().simulator());
     ASSERT_TRUE(sim.isReady());
     ASSERT_TRUE(
         textfile::writeLines(home.userFile(QStringLiteral("cv7f.CFG")),

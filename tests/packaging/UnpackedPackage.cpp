@@ -1,7 +1,6 @@
 #include "UnpackedPackage.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -143,46 +142,12 @@ QProcessEnvironment TestHome::environment() const
     return env;
 }
 
-PackagedSim::PackagedSim(const UnpackedPackage &package)
+SimLaunch UnpackedPackage::simulator() const
 {
-    m_process.start(package.program(QStringLiteral("cv7f-sim")),
-                    {QStringLiteral("--link"), linkPath(), QStringLiteral("--auto-on")});
-    if (!m_process.waitForStarted(kWaitMs))
-        return;
-    m_ready = readReply().startsWith(QLatin1String("READY "));
-}
-
-PackagedSim::~PackagedSim()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.write("quit\n");
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
-QString PackagedSim::readReply()
-{
-    QDeadlineTimer deadline(kWaitMs);
-    while (!m_process.canReadLine()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-            return {};
-        m_process.waitForReadyRead(50);
-    }
-    return QString::fromUtf8(m_process.readLine()).trimmed();
-}
-
-QString PackagedSim::command(const QString &line)
-{
-    m_process.write(line.toUtf8() + '\n');
-    for (;;) {
-        const QString reply = readReply();
-        if (reply.isEmpty() || reply.startsWith(QLatin1String("OK")) ||
-            reply.startsWith(QLatin1String("ERR")))
-            return reply;
-    }
+    SimLaunch launch;
+    launch.program = program(QStringLiteral("cv7f-sim"));
+    launch.waitMs = kWaitMs;
+    return launch;
 }
 
 void PackageTest::SetUp()

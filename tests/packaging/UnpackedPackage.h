@@ -1,9 +1,10 @@
 // The Debian package built from this build with CPack and unpacked into a read-only tree, as the
 // package tests use it, and the helpers they share: running programs with their own environment,
-// the state of a tree, the device simulator from the package.
+// the state of a tree, how the package's device simulator is started.
 #pragma once
 
 #include "PrintQString.h"
+#include "SimProcess.h"
 
 #include <QMap>
 #include <QProcess>
@@ -44,6 +45,8 @@ struct UnpackedPackage
 
     QString program(const QString &name) const { return root + QStringLiteral("/usr/bin/") + name; }
     QString file(const QString &relative) const { return root + QLatin1Char('/') + relative; }
+    // The package's own device simulator, for SimProcess.
+    SimLaunch simulator() const;
 };
 
 // The package of this build, built and unpacked on first use and removed at exit.
@@ -63,29 +66,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-};
-
-// The package's device simulator on a link in a folder of its own, switching itself on when the
-// port is opened.
-class PackagedSim
-{
-public:
-    explicit PackagedSim(const UnpackedPackage &package);
-    ~PackagedSim();
-    PackagedSim(const PackagedSim &) = delete;
-    PackagedSim &operator=(const PackagedSim &) = delete;
-
-    bool isReady() const { return m_ready; }
-    QString linkPath() const { return m_dir.filePath(QStringLiteral("ttyCV7")); }
-    // One control command; its reply line.
-    QString command(const QString &line);
-
-private:
-    QString readReply();
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    bool m_ready = false;
 };
 
 // The base of the package tests: skipped in a sanitized build (a package of instrumented binaries

@@ -7,6 +7,7 @@
 #include "PortAccess.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "PtyPair.h"
 #include "TestFolder.h"
 #include "Tool.h"
 #include "ToolStartup.h"
@@ -16,8 +17,6 @@
 
 #include <functional>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 namespace {
@@ -308,10 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"pseudoTerminal",
                  [](const TestFolder &) {
                      // The test's own terminal may be none: a pseudo-terminal made for the test.
-                     static const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-                     ::grantpt(master);
-                     ::unlockpt(master);
-                     return QString::fromLocal8Bit(::ptsname(master));
+                     static const PtyPair terminal;
+                     return terminal.slavePath();
                  },
                  QStringLiteral("あり\t可"), QString()}),
     named::CaseName());

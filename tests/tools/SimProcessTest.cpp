@@ -1,5 +1,6 @@
 // The cv7f-sim executable over a real pseudo-terminal, reached the way the tool reaches a port:
 // through the link path, with plain POSIX terminal calls.
+#include "SimProcess.h"
 #include "TestFolder.h"
 
 #include <QDeadlineTimer>
@@ -85,57 +86,6 @@ private:
     int m_fd = -1;
 };
 
-class Sim
-{
-public:
-    explicit Sim(const QStringList &arguments)
-    {
-        m_process.start(BuildBinDir() + QStringLiteral("/cv7f-sim"), arguments);
-        m_ready = readLine();
-    }
-    ~Sim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(WaitMs);
-        }
-    }
-
-    QString ready() const { return m_ready; }
-
-    // Sends one control command and returns its answer, skipping NOTE lines.
-    QString command(const QString &line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        for (;;) {
-            const QString answer = readLine();
-            if (!answer.startsWith(QLatin1String("NOTE ")))
-                return answer;
-        }
-    }
-
-    bool quit()
-    {
-        return command(QStringLiteral("quit")) == QLatin1String("OK bye") &&
-               m_process.waitForFinished(WaitMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-
-private:
-    QString readLine()
-    {
-        QDeadlineTimer deadline(WaitMs);
-        while (!m_process.canReadLine() && !deadline.hasExpired()) {
-            if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
-                break;
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-    QProcess m_process;
-    QString m_ready;
-};
-
 QByteArray pattern()
 {
     QByteArray block;
@@ -158,12 +108,12 @@ TEST_P(SimOverPtyTest, versionAndBlockWriteReadBack_overTheLinkPath)
     TestFolder folder;
     const QString link = folder.filePath(QStringLiteral("dev/ttyCV7"));
     const QString memory = folder.filePath(QStringLiteral("mem.bin"));
-    QStringList arguments{QStringLiteral("--link"), link, QStringLiteral("--memory"), memory};
+    QStringList arguments{QStringLiteral("--memory"), memory};
     if (GetParam())
         arguments << QStringLiteral("--pace");
-    Sim sim(arguments);
-    ASSERT_TRUE(sim.ready().startsWith(QLatin1String("READY /dev/"))) << sim.ready().toStdString();
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.ready().mid(6));
+    SimProcess sim(arguments, SimLaunch::atLink(link));
+    ASSERT_TRUE(sim.readyLine().startsWith(QLatin1String("READY /dev/"))) << sim.readyLine().toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.readyLine().mid(6));
 
     Port port(link);
     ASSERT_TRUE(port.isOpen());
@@ -212,10 +162,11 @@ TEST(SimOverPty, autoOnDevice_hangsUpOnOffAndComesBackAtTheSameLink)
         stored[0x21] = 0x00;
         folder.writeBytes(QStringLiteral("mem.bin"), stored);
     }
-    Sim sim({QStringLiteral("--link"), link, QStringLiteral("--memory"), memory, QStringLiteral("--model"),
-             QStringLiteral("A"), QStringLiteral("--version"), QStringLiteral("150"),
-             QStringLiteral("--power-on-delay"), QStringLiteral("20"), QStringLiteral("--notify")});
-    ASSERT_TRUE(sim.ready().startsWith(QLatin1String("READY ")));
+    SimProcess sim({QStringLiteral("--memory"), memory, QStringLiteral("--model"), QStringLiteral("A"),
+                    QStringLiteral("--version"), QStringLiteral("150"), QStringLiteral("--power-on-delay"),
+                    QStringLiteral("20"), QStringLiteral("--notify")},
+                   SimLaunch::atLink(link));
+    ASSERT_TRUE(sim.readyLine().startsWith(QLatin1String("READY ")));
 
     {
         Port port(link);
@@ -257,8 +208,8 @@ TEST(SimOverPty, aSecondDescriptorOfTheProgramOnTheLineSendsNoSecondModelCode)
 {
     TestFolder folder;
     const QString link = folder.filePath(QStringLiteral("ttyCV7"));
-    Sim sim({QStringLiteral("--link"), link, QStringLiteral("--power-on-delay"), QStringLiteral("20")});
-    ASSERT_TRUE(sim.ready().startsWith(QLatin1String("READY ")));
+    SimProcess sim({QStringLiteral("--power-on-delay"), QStringLiteral("20")}, SimLaunch::atLink(link));
+    ASSERT_TRUE(sim.readyLine().startsWith(QLatin1String("READY ")));
     {
         Port first(link);
         ASSERT_TRUE(first.isOpen());
