@@ -3,7 +3,7 @@
 #include "Caption.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
-#include "MenuEntry.h"
+#include "MainWindowFixture.h"
 #include "NamedCase.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
@@ -32,20 +32,15 @@ using named::PrintTo;
 
 const QString kCompareTitle = QStringLiteral("設定ファイルと比較");
 
-class CompareFileTest : public ::testing::Test
+class CompareFileTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        folder.installDataFiles();
-        RecentFiles.Clear();
-        G_DeviceVersion.clear();
+        MainWindowFixture::SetUp();
         G_ModelType = model::FType;
-        window = std::make_unique<frmCV7F>();
-        window->show();
+        window();
     }
-
-    void trigger(const QString &name) { TriggerMenuEntry(*window, name); }
 
     static DeviceSettings siteRecord(qint16 modelType)
     {
@@ -58,34 +53,20 @@ protected:
         return record;
     }
 
-    QString write(const QString &name, const DeviceSettings &record)
-    {
-        QString path = folder.filePath(name);
-        EXPECT_EQ(settingsfile::write(path, true, record), 0);
-        return path;
-    }
-
-    void open(const QString &path)
-    {
-        kit.answerNextFile(path);
-        trigger(QStringLiteral("mnuOpenConfigFile"));
-        ASSERT_EQ(G_SettingsPath, path);
-    }
-
     // Chooses the file in the comparison's dialog; the compare window it opened, if any.
     frmCompareDevice *compareWith(const std::optional<QString> &path)
     {
         kit.clear();
         kit.answerNextFile(path);
         trigger(QStringLiteral("mnuCompareFile"));
-        return window->findChild<frmCompareDevice *>();
+        return window().findChild<frmCompareDevice *>();
     }
 
     void closeComparison(frmCompareDevice *shown)
     {
         shown->cmdClose->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(window->findChild<frmCompareDevice *>(), nullptr);
+        ASSERT_EQ(window().findChild<frmCompareDevice *>(), nullptr);
     }
 
     static QList<QStringList> rowsOf(const frmCompareDevice *shown)
@@ -97,15 +78,11 @@ protected:
         }
         return rows;
     }
-
-    TestFolder folder;
-    ScriptedToolkit kit;
-    std::unique_ptr<frmCV7F> window;
 };
 
 TEST_F(CompareFileTest, listsTheDifferencesUnderTheScreenAndTheFilesNameAndLeavesTheRecordAsItWas)
 {
-    const QString site = write(QStringLiteral("site.INI"), siteRecord(model::FType));
+    const QString site = writeSettings(QStringLiteral("site.INI"), siteRecord(model::FType));
     open(site);
 
     // The file on screen, unchanged: the same.
@@ -125,10 +102,10 @@ TEST_F(CompareFileTest, listsTheDifferencesUnderTheScreenAndTheFilesNameAndLeave
     DeviceSettings other = siteRecord(model::FType);
     other.strTelNum(1) = QStringLiteral("0459998888");
     other.strRecNumber(2) = QStringLiteral("0311112222");
-    const QString otherPath = write(QStringLiteral("other.INI"), other);
+    const QString otherPath = writeSettings(QStringLiteral("other.INI"), other);
     G_Settings.blnBlackOut = !G_Settings.blnBlackOut;
     const DeviceSettings shown = G_Settings;
-    const QString title = window->windowTitle();
+    const QString title = window().windowTitle();
     const QStringList recent = RecentFiles.texts();
     ASSERT_TRUE(IsSettingsChanged());
 
@@ -152,17 +129,17 @@ TEST_F(CompareFileTest, listsTheDifferencesUnderTheScreenAndTheFilesNameAndLeave
     EXPECT_EQ(G_Settings, shown);
     EXPECT_EQ(G_SettingsPath, site);
     EXPECT_EQ(G_ModelType, model::FType);
-    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window().windowTitle(), title);
     EXPECT_TRUE(IsSettingsChanged());
     EXPECT_EQ(RecentFiles.texts(), recent);
-    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"))->text(),
+    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(1)"))->text(),
               QStringLiteral("0312345678"));
     closeComparison(differs);
 }
 
 TEST_F(CompareFileTest, aCancelledDialogComparesNothing)
 {
-    open(write(QStringLiteral("site.INI"), siteRecord(model::FType)));
+    open(writeSettings(QStringLiteral("site.INI"), siteRecord(model::FType)));
     const DeviceSettings before = G_Settings;
     EXPECT_EQ(compareWith(std::nullopt), nullptr);
     EXPECT_TRUE(kit.boxes().isEmpty());
@@ -184,7 +161,7 @@ class CompareRefused : public CompareFileTest, public ::testing::WithParamInterf
 
 TEST_P(CompareRefused, showsTheMessageAndNoComparison)
 {
-    const QString site = write(QStringLiteral("site.INI"), siteRecord(model::FType));
+    const QString site = writeSettings(QStringLiteral("site.INI"), siteRecord(model::FType));
     open(site);
     G_Settings.strTelNum(2) = QStringLiteral("0471234567");
     const DeviceSettings before = G_Settings;

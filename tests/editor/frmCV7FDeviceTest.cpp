@@ -5,7 +5,7 @@
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
-#include "MenuEntry.h"
+#include "MainWindowFixture.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -35,36 +35,32 @@ namespace {
 
 const QString kFCaption = QStringLiteral("非常通報装置 Corvane 7Fの設定(携帯電話タイプ)");
 
-class DeviceCommandTest : public ::testing::Test
+class DeviceCommandTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        folder.installDataFiles();
+        MainWindowFixture::SetUp();
         ResetCommPorts();
         ResetDiagnostics();
-        RecentFiles.Clear();
-        G_DeviceVersion.clear();
         diagnostics = std::make_unique<frmDontShow>();
     }
     void TearDown() override
     {
-        window.reset();
+        MainWindowFixture::TearDown();
         diagnostics.reset();
         ResetCommPorts();
         ResetDiagnostics();
     }
 
+    // Makes the simulator COM3, the port the transfers use, then starts the window.
     void useSimulator(SimProcess &sim)
     {
         UseSimulatorAsCom3(sim, false);
         if (HasFatalFailure())
             return;
-        window = std::make_unique<frmCV7F>();
-        window->show();
+        window();
     }
-
-    void trigger(const QString &name) { TriggerMenuEntry(*window, name); }
 
     QString settingsFile(const QString &name, const QString &telNum1, const QString &telNum2)
     {
@@ -76,16 +72,7 @@ protected:
         record.intTelType(2) = teltype::RingHangUp;
         record.strTelNum(2) = telNum2;
         record.strCenter(2) = QStringLiteral("D9D6D2D2D7");
-        QString path = folder.filePath(name);
-        EXPECT_EQ(settingsfile::write(path, true, record), 0);
-        return path;
-    }
-
-    void open(const QString &path)
-    {
-        kit.answerNextFile(path);
-        trigger(QStringLiteral("mnuOpenConfigFile"));
-        ASSERT_EQ(G_SettingsPath, path);
+        return writeSettings(name, record);
     }
 
     static frmSendData21 *shownWizard()
@@ -102,22 +89,19 @@ protected:
     {
         frmSendData21 *wizard = shownWizard();
         ASSERT_NE(wizard, nullptr);
-        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window().isVisible());
         wizard->cmdNext->click();
         ASSERT_EQ(wizard->M_Step, 3) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
         wizard->cmdNext->click();
         wizard->cmdCancel->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shownWizard(), nullptr);
-        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window().isVisible());
     }
 
-    QString versionLabel() const { return window->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(); }
+    QString versionLabel() { return window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(); }
 
-    TestFolder folder;
-    ScriptedToolkit kit;
     std::unique_ptr<frmDontShow> diagnostics;
-    std::unique_ptr<frmCV7F> window;
 };
 
 TEST_F(DeviceCommandTest, settingsWrittenToTheDeviceComeBackAsAnUntitledUnchangedRecord)
@@ -142,10 +126,10 @@ TEST_F(DeviceCommandTest, settingsWrittenToTheDeviceComeBackAsAnUntitledUnchange
 
     EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(G_SettingsPath.isEmpty());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("(無題) - ") + kFCaption);
     EXPECT_EQ(G_Settings.strTelNum(1), QStringLiteral("0312345678"));
     EXPECT_EQ(G_Settings.strTelNum(2), QStringLiteral("0451112222"));
-    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
+    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
               QStringLiteral("0451112222"));
     EXPECT_FALSE(IsSettingsChanged());
 }
@@ -167,7 +151,7 @@ TEST_F(DeviceCommandTest, aReadFromAnEmptyDeviceKeepsTheOpenFileAndItsEdits)
     EXPECT_EQ(kit.boxes().size(), 1); // the unsaved-changes question, before the wizard
     EXPECT_EQ(G_Settings, edited);
     EXPECT_EQ(G_SettingsPath, path);
-    EXPECT_EQ(window->windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+    EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kFCaption);
     EXPECT_TRUE(IsSettingsChanged());
     EXPECT_EQ(versionLabel(), QStringLiteral("本体バージョン 1.23"));
 }
@@ -186,13 +170,13 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     // The same file: the device holds what it says.
     trigger(QStringLiteral("mnuCompareDevice"));
     runWizardToTheEnd();
-    frmCompareDevice *same = window->findChild<frmCompareDevice *>();
+    frmCompareDevice *same = window().findChild<frmCompareDevice *>();
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->lblResult->text(), QStringLiteral("Corvane 7Fの設定は、sent.INI の設定と同じです。"));
     EXPECT_FALSE(same->lvwDifferences->isVisible());
     same->cmdClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window->findChild<frmCompareDevice *>(), nullptr);
+    EXPECT_EQ(window().findChild<frmCompareDevice *>(), nullptr);
 
     // Another file, edited on screen and not saved.
     const QString other =
@@ -200,13 +184,13 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     open(other);
     G_Settings.blnBlackOut = !G_Settings.blnBlackOut;
     const DeviceSettings shown = G_Settings;
-    const QString title = window->windowTitle();
+    const QString title = window().windowTitle();
     ASSERT_TRUE(IsSettingsChanged());
 
     trigger(QStringLiteral("mnuCompareDevice"));
     runWizardToTheEnd();
     EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
-    frmCompareDevice *differs = window->findChild<frmCompareDevice *>();
+    frmCompareDevice *differs = window().findChild<frmCompareDevice *>();
     ASSERT_NE(differs, nullptr);
     EXPECT_EQ(differs->lblResult->text(),
               QStringLiteral("Corvane 7Fの設定は、other.INI の設定と 2 項目違います。"));
@@ -225,9 +209,9 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     // The record, its file, its title and its unsaved state are as they were; nothing was written.
     EXPECT_EQ(G_Settings, shown);
     EXPECT_EQ(G_SettingsPath, other);
-    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window().windowTitle(), title);
     EXPECT_TRUE(IsSettingsChanged());
-    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
+    EXPECT_EQ(window().findChild<QLineEdit *>(QStringLiteral("txtTelNum(2)"))->text(),
               QStringLiteral("0459998888"));
     EXPECT_EQ(sim.blocksWritten(), written);
 }
@@ -259,7 +243,7 @@ TEST_F(DeviceCommandTest, aComparisonOfARecordWithoutAFileSaysTheDeviceIsReadAnd
     EXPECT_TRUE(wizard->lblMainMsg->text().contains(QStringLiteral("画面の設定内容は変更されません。")));
     runWizardToTheEnd();
 
-    frmCompareDevice *result = window->findChild<frmCompareDevice *>();
+    frmCompareDevice *result = window().findChild<frmCompareDevice *>();
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->lblResult->text().startsWith(QStringLiteral("Corvane 7Fの設定は、画面の設定と ")))
         << result->lblResult->text().toStdString();
@@ -287,10 +271,10 @@ TEST_F(DeviceCommandTest, aComparisonWithDetectionRefusesADeviceOfTheOtherVarian
     EXPECT_EQ(kit.boxTexts(),
               QStringList{QStringLiteral("本体は Corvane 7A で、画面の設定は Corvane 7F の設定です。"
                                          "機種が違うため比べられません。")});
-    EXPECT_EQ(window->findChild<frmCompareDevice *>(), nullptr);
+    EXPECT_EQ(window().findChild<frmCompareDevice *>(), nullptr);
     EXPECT_EQ(G_Settings, shown);
     EXPECT_EQ(G_ModelType, model::FType);
-    EXPECT_EQ(window->windowTitle(), path + QStringLiteral(" - ") + kFCaption);
+    EXPECT_EQ(window().windowTitle(), path + QStringLiteral(" - ") + kFCaption);
 }
 
 // The settings kept before a write are the file the window saves after reading the same device.
@@ -338,11 +322,9 @@ TEST_F(DeviceCommandTest, closingWhileABatchWritesAsksThroughTheBatchWindowAndCl
         record.strMessage(m) = QString(20, QChar(0x8B66));
     QString big = folder.filePath(QStringLiteral("big.ini"));
     ASSERT_EQ(settingsfile::write(big, true, record), 0);
-    window = std::make_unique<frmCV7F>();
-    window->show();
     bool closed = false;
-    QObject::connect(window.get(), &frmCV7F::closed, [&closed] { closed = true; });
-    QPointer<frmBatchSend> batch = frmBatchSend::open(window.get());
+    QObject::connect(&window(), &frmCV7F::closed, [&closed] { closed = true; });
+    QPointer<frmBatchSend> batch = frmBatchSend::open(&window());
     ASSERT_EQ(batch->rowCount(), 1);
     batch->setRowFile(0, big);
     batch->cmdStart->click();
@@ -351,18 +333,18 @@ TEST_F(DeviceCommandTest, closingWhileABatchWritesAsksThroughTheBatchWindowAndCl
     const QString question = QStringLiteral("書き込み中の機器があります。書き込みを中止して閉じますか？");
 
     kit.answerNext(MsgResult::No);
-    window->close();
+    window().close();
     kit.answerNext(MsgResult::No);
     trigger(QStringLiteral("mnuEndOfApp"));
     EXPECT_EQ(kit.boxTexts(), (QStringList{question, question}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(closed);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window().isVisible());
     ASSERT_FALSE(batch.isNull());
     EXPECT_TRUE(batch->isRunning()) << "いいえ leaves the batch writing";
 
     kit.answerNext(MsgResult::Yes);
-    window->close();
+    window().close();
     ASSERT_TRUE(WaitUntil([&] { return closed; }, 120000));
     ASSERT_FALSE(!batch.isNull() && batch->isRunning());
     QDir batches(folder.filePath(QStringLiteral("batches")));

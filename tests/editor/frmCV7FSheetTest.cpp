@@ -2,7 +2,7 @@
 // under the name chosen in the file dialog, a target that cannot take it, and the print preview.
 #include "DeviceSettings.h"
 #include "Globals.h"
-#include "MenuEntry.h"
+#include "MainWindowFixture.h"
 #include "NamedCase.h"
 #include "PdfTools.h"
 #include "Preferences.h"
@@ -33,15 +33,13 @@ using named::PrintTo;
 
 const QString kPdfTitle = QStringLiteral("PDFに保存");
 
-class SheetCommandsTest : public ::testing::Test
+class SheetCommandsTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        folder.installDataFiles();
-        RecentFiles.Clear();
-        window = std::make_unique<frmCV7F>();
-        window->show();
+        MainWindowFixture::SetUp();
+        window();
     }
 
     // A settings file of the program with a number and a message, opened in the window.
@@ -53,22 +51,15 @@ protected:
         record.strTelNum(1) = QStringLiteral("0312345678");
         record.strCenter(1) = QStringLiteral("D9");
         record.strMessage(3) = QStringLiteral("ｶﾞｽﾓﾚ ｹｲﾎｳ");
-        QString path = folder.filePath(QStringLiteral("本社.INI"));
-        EXPECT_EQ(settingsfile::write(path, true, record), 0);
-        EXPECT_TRUE(window->OpenSettingsFile(path));
+        QString path = writeSettings(QStringLiteral("本社.INI"), record);
+        EXPECT_TRUE(window().OpenSettingsFile(path));
         return path;
     }
-
-    void trigger(const char *name) { TriggerMenuEntry(*window, QString::fromLatin1(name)); }
 
     static QStringList entriesOf(const QString &path)
     {
         return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-
-    TestFolder folder;
-    ScriptedToolkit kit;
-    std::unique_ptr<frmCV7F> window;
 };
 
 TEST_F(SheetCommandsTest, savePdfWritesTheSheetOfTheRecordOnScreenUnderTheChosenName)
@@ -207,7 +198,7 @@ TEST_F(SheetCommandsTest, printOpensThePreviewOfTheSheetOnA4Portrait)
 {
     openSite();
     trigger("mnuPrint");
-    auto *preview = window->findChild<QPrintPreviewDialog *>(QStringLiteral("frmPrintPreview"));
+    auto *preview = window().findChild<QPrintPreviewDialog *>(QStringLiteral("frmPrintPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("Corvane 7F")));

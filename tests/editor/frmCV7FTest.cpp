@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "EditorState.h"
 #include "Globals.h"
+#include "MainWindowFixture.h"
 #include "NamedCase.h"
 #include "Preferences.h"
 #include "ReferenceLists.h"
@@ -43,32 +44,9 @@ const QString kACaption = QStringLiteral("非常通報装置 Corvane 7Aの設定
 const QString kMainTitle = QStringLiteral("CV7F設定");
 const QString kSaveQuestion = QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？");
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder.installDataFiles();
-        RecentFiles.Clear();
-        G_DeviceVersion.clear();
-    }
-
-    frmCV7F &window()
-    {
-        if (!m_window) {
-            m_window = std::make_unique<frmCV7F>();
-            m_window->show();
-        }
-        return *m_window;
-    }
-
-    void trigger(const QString &name)
-    {
-        QAction *action = window().findChild<QAction *>(name);
-        ASSERT_NE(action, nullptr) << name.toStdString();
-        action->trigger();
-    }
-
     // A settings file written by the program, holding the defaults of the model and a number.
     QString settingsFile(const QString &name, qint16 modelType, const QString &telNum)
     {
@@ -77,9 +55,7 @@ protected:
         record.intTelType(1) = teltype::Voice;
         record.strTelNum(1) = telNum;
         record.strCenter(1) = QStringLiteral("D9");
-        QString path = folder.filePath(name);
-        EXPECT_EQ(settingsfile::write(path, true, record), 0);
-        return path;
+        return writeSettings(name, record);
     }
 
     // What the user typed since the record was stored.
@@ -93,10 +69,6 @@ protected:
     {
         return window().findChild<QAction *>(QStringLiteral("mnuFileRef(%1)").arg(i))->isVisible();
     }
-
-    TestFolder folder;
-    ScriptedToolkit kit;
-    std::unique_ptr<frmCV7F> m_window;
 };
 
 // ---- caption and load ---------------------------------------------------------------------------
@@ -676,7 +648,7 @@ TEST_F(MainWindowTest, recentListSurvivesTheNextRun)
     kit.answerNextFile(path);
     trigger(QStringLiteral("mnuOpenConfigFile"));
     window().close();
-    m_window.reset();
+    deleteWindow();
 
     RecentFiles.Clear();
     EXPECT_EQ(recentCaption(0), QStringLiteral("&1 ") + path);
