@@ -4,6 +4,7 @@
 #include "Cp932.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
+#include "SystemPorts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -182,7 +183,7 @@ QString portDevicePath(const QString &prefsPath, qint16 n)
         return QString();
     const QString stored = openStore(prefsPath, kPortMap).GetString(portKey(n), QString());
     // An empty value names no device, so it counts as not set.
-    return stored.isEmpty() ? QStringLiteral("/dev/ttyUSB") + QString::number(n - 1) : stored;
+    return stored.isEmpty() ? defaultPortDevice(n) : stored;
 }
 
 std::optional<QMap<int, QString>> portMap(const QString &prefsPath)

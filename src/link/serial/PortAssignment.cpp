@@ -1,6 +1,7 @@
 #include "PortAssignment.h"
 
 #include "Cp932.h"
+#include "SystemPorts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ const comm::SerialDeviceInfo *onlyUsbDevice(const QList<comm::SerialDeviceInfo> 
 
 QString defaultDevice(int n)
 {
-    return QStringLiteral("/dev/ttyUSB") + QString::number(n - 1);
+    return defaultPortDevice(n);
 }
 
 QString storedName(const comm::SerialDeviceInfo &device)
