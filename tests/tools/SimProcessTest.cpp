@@ -208,14 +208,27 @@ TEST(SimOverPty, aSecondDescriptorOfTheProgramOnTheLineSendsNoSecondModelCode)
 {
     TestFolder folder;
     const QString link = folder.filePath(QStringLiteral("ttyCV7"));
-    SimProcess sim({QStringLiteral("--power-on-delay"), QStringLiteral("20")}, SimLaunch::atLink(link));
+    SimProcess sim({QStringLiteral("--power-on-delay"), QStringLiteral("20"), QStringLiteral("--notify")},
+                   SimLaunch::atLink(link));
     ASSERT_TRUE(sim.readyLine().startsWith(QLatin1String("READY ")));
     {
         Port first(link);
         ASSERT_TRUE(first.isOpen());
         EXPECT_EQ(first.read(4), QByteArray("C1F\r"));
+        // What the simulator made of the open has been told before it answers a later command.
+        ASSERT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK ")));
+        EXPECT_EQ(sim.takeNotes(),
+                  (QStringList{QStringLiteral("NOTE port-open"), QStringLiteral("NOTE power-on C1F\\r")}));
+
         Port second(link);
         ASSERT_TRUE(second.isOpen());
+        // The open is queued for the simulator before the first command is written, so it is taken
+        // in at the latest in the turn that answers that command; the second command is read in a
+        // later turn. An open taken for a program coming would have been told by then, and only
+        // such an open starts the power-on delay.
+        ASSERT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK ")));
+        ASSERT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK ")));
+        EXPECT_EQ(sim.takeNotes(), QStringList()) << "the second descriptor was taken for a device switched on";
         EXPECT_EQ(first.read(4, 400), QByteArray());
         EXPECT_EQ(second.read(4, 100), QByteArray());
     }

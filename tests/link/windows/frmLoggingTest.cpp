@@ -211,7 +211,10 @@ TEST_F(MonitorTest, aPortThatFailsBeforeOneIsChosenIsLetGoAfterOneReport)
     // The adapter of COM2 is pulled out; the monitor goes on ticking every millisecond.
     pulled.failQueries(31);
     ASSERT_TRUE(WaitUntil([&] { return !pulled.isOpen(); }));
-    QTest::qWait(50);
+    // Fifty of the monitor's own ticks later, the port has still been reported once.
+    int ticks = 0;
+    QObject::connect(m.Timer1, &QTimer::timeout, &m, [&ticks] { ++ticks; });
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 50; }, 10000));
     ASSERT_EQ(kit.boxes().size(), 1);
     EXPECT_TRUE(kit.boxes()[0].text.contains(QStringLiteral("G_GetReceiveLength()のClearCommError")));
     EXPECT_EQ(G_CommHandle(2), -1);

@@ -375,6 +375,10 @@ TEST_F(WizardTest, aButtonThatAppearsUnderThePointerIgnoresAClickAtThatMoment)
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim, false);
     frmSendData21 &w = openWizard(false);
+    const ClickGuard *nextGuard = w.cmdNext->findChild<ClickGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    const ClickGuard *cancelGuard = w.cmdCancel->findChild<ClickGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(nextGuard, nullptr);
+    ASSERT_NE(cancelGuard, nullptr);
     w.cmdNext->click();
     ASSERT_EQ(w.M_Step, 3);
 
@@ -382,13 +386,14 @@ TEST_F(WizardTest, aButtonThatAppearsUnderThePointerIgnoresAClickAtThatMoment)
     EXPECT_EQ(w.M_Step, 3);
     EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 3"));
 
-    QTest::qWait(ClickGuard::kGuardMs + 100);
+    // The moment passes by itself.
+    ASSERT_TRUE(WaitUntil([&] { return !nextGuard->isArmed(); }, 10 * ClickGuard::kGuardMs));
     QTest::mouseClick(w.cmdNext, Qt::LeftButton);
     EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("転送終了後の確認"));
     // "閉じる" took the place of "OK" in turn.
     QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     EXPECT_TRUE(owner.calls.isEmpty());
-    QTest::qWait(ClickGuard::kGuardMs + 100);
+    ASSERT_TRUE(WaitUntil([&] { return !cancelGuard->isArmed(); }, 10 * ClickGuard::kGuardMs));
     QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
 }
