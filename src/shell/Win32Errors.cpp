@@ -1,6 +1,8 @@
 // errno translation and the per-thread last error. The text table is in Win32ErrorTexts.cpp.
 #include "Win32Errors.h"
 
+#include "Win32ErrorsSystem.h"
+
 #include <cerrno>
 
 namespace {
@@ -26,20 +28,21 @@ qint32 Win32CodeFromErrno(int err)
         return 6; // ERROR_INVALID_HANDLE
     case EIO:
     case EPIPE:
-    case EHOSTDOWN:
         return 31; // ERROR_GEN_FAILURE
     case EEXIST:
         return 80; // ERROR_FILE_EXISTS
     case EINVAL:
         return 87; // ERROR_INVALID_PARAMETER
     case ENOSPC:
-    case EDQUOT:
         return 112; // ERROR_DISK_FULL
     case ENAMETOOLONG:
         return 206; // ERROR_FILENAME_EXCED_RANGE
     case ETIMEDOUT:
         return 1121; // ERROR_COUNTER_TIMEOUT
     default:
+        // The values only one system has.
+        if (const qint32 code = Win32CodeFromSystemErrno(err))
+            return code;
         return 1; // ERROR_INVALID_FUNCTION
     }
 }
