@@ -1,6 +1,9 @@
 #include "SettingsSheet.h"
 
+#include "ProgramFolder.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -413,6 +416,15 @@ void restoreCharacterMaps(QByteArray &pdf, const QString &text, const QFont &fon
 
 QString SheetFontFamily()
 {
+    // Where the system has no Japanese font of its own (Windows), the program brings IPAex Gothic
+    // in its folder's "fonts"; the installed Linux program uses the system's.
+    static const bool broughtFonts = [] {
+        const QDir fonts(QDir(ProgramFolder()).filePath(QStringLiteral("fonts")));
+        for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(fonts.filePath(file));
+        return true;
+    }();
+    (void)broughtFonts;
     // TrueType fonts only: the PDF writer embeds their glyphs with the text they stand for, where
     // a CFF-based font may end up as outlines without copyable text.
     for (const char *family : {"IPAexGothic", "IPAGothic", "IPAPGothic", "VL Gothic", "VL PGothic"}) {
