@@ -227,10 +227,12 @@ TEST(SimOverPty, aSecondDescriptorOfTheProgramOnTheLineSendsNoSecondModelCode)
         // later turn. An open taken for a program coming would have been told by then, and only
         // such an open starts the power-on delay.
         ASSERT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK ")));
-        ASSERT_TRUE(sim.command(QStringLiteral("status")).startsWith(QLatin1String("OK ")));
+        const QString status = sim.command(QStringLiteral("status"));
         EXPECT_EQ(sim.takeNotes(), QStringList()) << "the second descriptor was taken for a device switched on";
-        EXPECT_EQ(first.read(4, 400), QByteArray());
-        EXPECT_EQ(second.read(4, 100), QByteArray());
+        // No model code waits for its delay, and none was sent: nothing is coming on either.
+        EXPECT_TRUE(status.endsWith(QLatin1String(" power-on=idle"))) << status.toStdString();
+        EXPECT_EQ(first.read(4, 1), QByteArray());
+        EXPECT_EQ(second.read(4, 1), QByteArray());
     }
     QDeadlineTimer deadline(WaitMs);
     while (!sim.command(QStringLiteral("status")).contains(QLatin1String(" port=closed ")) &&

@@ -272,6 +272,8 @@ QString Simulator::status()
         QStringLiteral("faults=") + m_model.faults().describe(),
         QStringLiteral("blocks-written=") + QString::number(m_model.blocksWritten()),
         QStringLiteral("slave=") + (up ? m_line.slavePath() : QStringLiteral("-")),
+        // A model code waiting for the power-on delay, so that a test can tell none is coming.
+        QStringLiteral("power-on=") + (m_powerOnTimer.isActive() ? QStringLiteral("pending") : QStringLiteral("idle")),
     }
         .join(QLatin1Char(' '));
 }
