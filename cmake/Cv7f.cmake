@@ -27,11 +27,13 @@ function(cv7f_add_library name)
   target_link_libraries(${name} PUBLIC ${qtlibs} ${L_LIBS})
 endfunction()
 
-# cv7f_add_test(NAME [GUI] SOURCES ... LIBS ...)
+# cv7f_add_test(NAME [GUI] [TIMEOUT S] [SHARDS N] SOURCES ... LIBS ...)
 # A GoogleTest executable registered with ctest. GUI tests get a QApplication on the
-# offscreen platform, the others a QCoreApplication.
+# offscreen platform, the others a QCoreApplication. With SHARDS, ctest runs the executable as N
+# entries (NAME_1of2, ...), each running its share of the tests (GoogleTest's sharding), so that
+# a long executable runs on several cores.
 function(cv7f_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} cv7f_testsupport_gui)
@@ -42,8 +44,18 @@ function(cv7f_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Asia/Tokyo")
+  set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Asia/Tokyo")
+  if(NOT T_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(entry ${name}_${number}of${T_SHARDS})
+    add_test(NAME ${entry} COMMAND ${name})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
