@@ -99,6 +99,18 @@ protected:
         EXPECT_TRUE(window().isVisible());
     }
 
+    // Opens a settings file with two numbers and writes it into the device through the wizard;
+    // its path.
+    QString openAndSendThroughTheWizard()
+    {
+        const QString sent =
+            settingsFile(QStringLiteral("sent.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+        open(sent);
+        trigger(QStringLiteral("mnuSendData"));
+        runWizardToTheEnd();
+        return sent;
+    }
+
     QString versionLabel() { return window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(); }
 
     std::unique_ptr<frmDontShow> diagnostics;
@@ -108,12 +120,7 @@ TEST_F(DeviceCommandTest, settingsWrittenToTheDeviceComeBackAsAnUntitledUnchange
 {
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim);
-    const QString sent =
-        settingsFile(QStringLiteral("sent.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
-    open(sent);
-
-    trigger(QStringLiteral("mnuSendData"));
-    runWizardToTheEnd();
+    const QString sent = openAndSendThroughTheWizard();
     EXPECT_EQ(versionLabel(), QStringLiteral("本体バージョン 1.23"));
     EXPECT_EQ(G_SettingsPath, sent);
     EXPECT_GT(sim.blocksWritten(), 0);
@@ -160,11 +167,7 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
 {
     SimProcess sim({QStringLiteral("--auto-on")});
     useSimulator(sim);
-    const QString sent =
-        settingsFile(QStringLiteral("sent.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
-    open(sent);
-    trigger(QStringLiteral("mnuSendData"));
-    runWizardToTheEnd();
+    const QString sent = openAndSendThroughTheWizard();
     const int written = sim.blocksWritten();
 
     // The same file: the device holds what it says.
