@@ -4,8 +4,13 @@
 # about an hour and a half on two cores the first time), builds cv7f.exe and cv7f-tool.exe into
 # build-win/, and makes the portable folder as build-win/dist/cv7f-VERSION-windows-x64.zip and the
 # installer build-win/dist/cv7f-VERSION-setup.exe.
+#
+#   bash scripts/windows.sh           the two deliverables
+#   bash scripts/windows.sh --test    the Windows tests, built beside and run under Wine
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
+case "$mode" in "" | --test) ;; *) echo "usage: $0 [--test]" >&2; exit 3 ;; esac
 
 bash "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix nsis zip wine64 xvfb dpkg-dev
 qt=$(bash "$root/scripts/windows-qt.sh" | tail -n 1)
@@ -15,8 +20,23 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCV7F_BUILD_TESTS=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCV7F_BUILD_TESTS=$([ "$mode" = --test ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
+
+if [ "$mode" = --test ]; then
+    # Wine finds the Qt libraries and the MinGW runtime through WINEPATH; its prefix is kept
+    # beside the Qt cache, made once. No window is shown: the tests are console programs.
+    export WINEPREFIX="${CV7F_WINEPREFIX:-$(dirname "$qt")/wine}" WINEDEBUG=-all
+    export WINEPATH="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
+    export LC_ALL=C.UTF-8 TZ=Asia/Tokyo
+    failed=0
+    for test in "$build"/tests/*.exe; do
+        echo "== $(basename "$test")"
+        wine "$test" --gtest_brief=1 || failed=1
+    done
+    exit $failed
+fi
 
 version=$(sed -n 's/^project(Corvane7Config VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 dist="$build/dist"
@@ -36,7 +56,6 @@ done
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 cp /usr/share/qt6/translations/qtbase_ja.qm "$folder/translations/"
-runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$runtime/libgcc_s_seh-1.dll" "$runtime/libstdc++-6.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$folder/"
 # The sheet's font goes with the program, so that a sheet is the same on both systems; the IPA
 # Font License allows that, and its text goes with it.
