@@ -134,6 +134,25 @@ bool readAt(HANDLE handle, char *into, qint64 count, qint64 offset, qint64 *got)
     return true;
 }
 
+// The count bytes from offset on, fewer where the file ends sooner.
+std::optional<QByteArray> readRange(HANDLE handle, qint64 offset, qint64 count, FileError *error)
+{
+    QByteArray bytes(static_cast<qsizetype>(count), '\0');
+    qint64 have = 0;
+    while (have < count) {
+        qint64 got = 0;
+        if (!readAt(handle, bytes.data() + have, count - have, offset + have, &got)) {
+            failLast(error);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    bytes.truncate(static_cast<qsizetype>(have));
+    return bytes;
+}
+
 // A name for the new file beside the target that nobody else uses.
 QString temporaryName(const QString &target, int attempt)
 {
@@ -206,20 +225,7 @@ std::optional<QByteArray> read(const QString &path, qint64 limit, FileError *err
         fail(error, tooLarge(limit));
         return std::nullopt;
     }
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    qint64 have = 0;
-    while (have < size) {
-        qint64 got = 0;
-        if (!readAt(file.get(), bytes.data() + have, size - have, have, &got)) {
-            failLast(error);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        have += got;
-    }
-    bytes.truncate(static_cast<qsizetype>(have));
-    return bytes;
+    return readRange(file.get(), 0, size, error);
 }
 
 std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError *error)
@@ -229,20 +235,10 @@ std::optional<QByteArray> readTail(const QString &path, qint64 limit, FileError 
     if (!openRegularForReading(path, file, &size, error))
         return std::nullopt;
     const qint64 from = qMax<qint64>(0, size - limit);
-    QByteArray bytes(static_cast<qsizetype>(size - from), '\0');
-    qint64 have = 0;
-    while (have < bytes.size()) {
-        qint64 got = 0;
-        if (!readAt(file.get(), bytes.data() + have, bytes.size() - have, from + have, &got)) {
-            failLast(error);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        have += got;
-    }
-    bytes.truncate(static_cast<qsizetype>(have));
-    return fromLineStart(bytes, from > 0);
+    const std::optional<QByteArray> bytes = readRange(file.get(), from, size - from, error);
+    if (!bytes)
+        return std::nullopt;
+    return fromLineStart(*bytes, from > 0);
 }
 
 bool replace(const QString &path, QByteArrayView bytes, FileError *error, SpecialTarget special)
