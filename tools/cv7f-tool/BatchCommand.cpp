@@ -11,6 +11,7 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ProgramFolderOption.h"
+#include "RecordAsShown.h"
 #include "SerialBackend.h"
 #include "SysLog.h"
 #include "TextFile.h"
@@ -144,7 +145,7 @@ void addDevice(BatchRunner &runner, const PlanEntry &entry, const QList<comm::Se
         device.usbSerial = info->serialNumber;
     // Each file is checked as the window checks it, before any port is opened. A send starts
     // with the F type, so keys a file lacks take its defaults here too, whatever came before.
-    const TransferFileCheck check = CheckFileForTransfer(entry.settingsPath, model::FType);
+    const TransferFileCheck check = CheckFileForTransfer(entry.settingsPath, kStartModel);
     if (check.record)
         device.variant = model::typeName(check.record->intModelType);
     const int index = runner.addDevice(device);
@@ -176,10 +177,10 @@ std::optional<QString> chooseReportPath(const QString &given)
         return given;
     FileError error;
     const std::optional<QString> folder =
-        CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &error);
+        CreateRunFolder(BatchRunsFolder(), LogNow(), &error);
     if (!folder) {
         console::err(QStringLiteral("報告のフォルダを作れません: ") +
-                     QDir(WritableFolder()).filePath(QStringLiteral("batches")) + QStringLiteral(" (") +
+                     BatchRunsFolder() + QStringLiteral(" (") +
                      error.text + QLatin1Char(')'));
         console::err(QStringLiteral("どの機器にも転送していません。"));
         return std::nullopt;

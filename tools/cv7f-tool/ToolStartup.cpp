@@ -3,6 +3,7 @@
 #include "CodeTables.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
+#include "RecordAsShown.h"
 #include "ReferenceLists.h"
 #include "Startup.h"
 #include "SysLog.h"
@@ -25,7 +26,7 @@ void failStart(const QString &logText, const QString &boxText)
 bool StartTool()
 {
     G_SettingsPath.clear();
-    G_ModelType = model::FType;
+    G_ModelType = kStartModel;
     if (!CheckCodePage() || !PrepareWritableFolder())
         return false;
     if (!FileExists(GetDefaultCfgPath())) {

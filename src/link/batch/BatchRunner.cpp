@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include "ProgramFolder.h"
 #include "SafeFile.h"
 #include "SysLog.h"
 
@@ -56,6 +57,11 @@ QString BatchSafeName(const QString &port)
             c = QLatin1Char('_');
     }
     return text;
+}
+
+QString BatchRunsFolder()
+{
+    return QDir(WritableFolder()).filePath(QStringLiteral("batches"));
 }
 
 std::optional<QString> CreateRunFolder(const QString &parent, const QDateTime &start, FileError *error)

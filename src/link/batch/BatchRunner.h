@@ -151,6 +151,10 @@ private:
     FileError m_reportError;
 };
 
+// Where the runs without a report of their own keep theirs: "batches" in the folder the program
+// writes to.
+QString BatchRunsFolder();
+
 // A folder of the run's own under parent, named for its start (yyyyMMdd-HHmmss), or with "-2",
 // "-3", ... when another run has that name: created, never taken over. Nothing, with the error,
 // when it cannot be made.

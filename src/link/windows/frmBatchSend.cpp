@@ -77,10 +77,10 @@ std::optional<QString> makeReportFolder()
 {
     FileError folderError;
     const std::optional<QString> made =
-        CreateRunFolder(QDir(WritableFolder()).filePath(QStringLiteral("batches")), LogNow(), &folderError);
+        CreateRunFolder(BatchRunsFolder(), LogNow(), &folderError);
     if (!made) {
         MsgBox(QStringLiteral("報告のフォルダを作れません。") + QStringLiteral("\r\n") +
-                   QDir::toNativeSeparators(QDir(WritableFolder()).filePath(QStringLiteral("batches"))) +
+                   QDir::toNativeSeparators(BatchRunsFolder()) +
                    QStringLiteral("\r\n") + folderError.text,
                kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
     }
@@ -231,7 +231,7 @@ void frmBatchSend::buildCommands()
     lblReportFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblReportFolder->setText(
         QStringLiteral("報告のフォルダ：開始すると %1 に作ります")
-            .arg(QDir::toNativeSeparators(QDir(WritableFolder()).filePath(QStringLiteral("batches/日時")))));
+            .arg(QDir::toNativeSeparators(QDir(BatchRunsFolder()).filePath(QStringLiteral("日時")))));
     cmdOpenFolder = new QPushButton(QStringLiteral("フォルダを開く(&O)"), this);
     cmdOpenFolder->setObjectName(QStringLiteral("cmdOpenFolder"));
     cmdStart = new QPushButton(QStringLiteral("開始(&S)"), this);
