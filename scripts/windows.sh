@@ -27,13 +27,17 @@ runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 if [ "$mode" = --test ]; then
     # Wine finds the Qt libraries and the MinGW runtime through WINEPATH; its prefix is kept
     # beside the Qt cache, made once. No window is shown: the tests are console programs.
+    # Debian's wine64 package installs the loader without the "wine" wrapper on the PATH.
+    wine=$(command -v wine || echo /usr/lib/wine/wine64)
+    # Wine sees the Linux file system as drive Z:.
+    windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
     export WINEPREFIX="${CV7F_WINEPREFIX:-$(dirname "$qt")/wine}" WINEDEBUG=-all
-    export WINEPATH="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
+    export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
     export LC_ALL=C.UTF-8 TZ=Asia/Tokyo
     failed=0
     for test in "$build"/tests/*.exe; do
         echo "== $(basename "$test")"
-        wine "$test" --gtest_brief=1 || failed=1
+        "$wine" "$test" --gtest_brief=1 || failed=1
     done
     exit $failed
 fi
