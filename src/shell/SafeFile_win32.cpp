@@ -23,16 +23,42 @@ std::wstring nativePath(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
+// Windows' own words for a code the program's table lacks (a path that does not exist, a name
+// too long, ...), so that no failure goes without a reason.
+QString systemMessage(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString text = length ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed() : QString();
+    ::LocalFree(buffer);
+    return text.isEmpty() ? QStringLiteral("エラー %1").arg(code) : text;
+}
+
 FileError lastError()
 {
     const DWORD code = ::GetLastError();
     const qint32 value = static_cast<qint32>(code ? code : ERROR_GEN_FAILURE);
-    return {value, Win32ErrorText(value)};
+    const QString known = Win32ErrorText(value);
+    return {value, known.isEmpty() ? systemMessage(static_cast<DWORD>(value)) : known};
 }
 
 bool failLast(FileError *error)
 {
     return fail(error, lastError());
+}
+
+bool isFolder(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Windows refuses a folder opened as a file as access denied; the program says what it is, with
+// the same code as on Linux.
+FileError aFolder()
+{
+    return {ERROR_ACCESS_DENIED, QStringLiteral("ファイルではなくフォルダーです。")};
 }
 
 // The names Windows keeps for its devices, in any folder and with any extension: CON, PRN, AUX,
@@ -104,8 +130,8 @@ bool openRegularForReading(const QString &path, Handle &file, qint64 *size, File
     if (isReservedName(path))
         return fail(error, notRegular());
     const DWORD attributes = ::GetFileAttributesW(nativePath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return fail(error, {ERROR_DIRECTORY, QStringLiteral("ファイルではなくフォルダーです。")});
+    if (isFolder(attributes))
+        return fail(error, aFolder());
     HANDLE handle = ::CreateFileW(nativePath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -255,8 +281,8 @@ bool replace(const QString &path, QByteArrayView bytes, FileError *error, Specia
         return fail(error, notRegular());
     }
     const DWORD attributes = ::GetFileAttributesW(nativePath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return fail(error, {ERROR_DIRECTORY, QStringLiteral("ファイルではなくフォルダーです。")});
+    if (isFolder(attributes))
+        return fail(error, aFolder());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return fail(error, {ERROR_ACCESS_DENIED, Win32ErrorText(ERROR_ACCESS_DENIED)});
 
@@ -283,6 +309,8 @@ bool createNew(const QString &path, QByteArrayView bytes, FileError *error)
 {
     if (isReservedName(path))
         return fail(error, notRegular());
+    if (isFolder(::GetFileAttributesW(nativePath(path).c_str())))
+        return fail(error, aFolder());
     return writeNew(path, bytes, error);
 }
 
@@ -290,6 +318,8 @@ bool append(const QString &path, QByteArrayView bytes, FileError *error, qint64 
 {
     if (isReservedName(path))
         return fail(error, notRegular());
+    if (isFolder(::GetFileAttributesW(nativePath(path).c_str())))
+        return fail(error, aFolder());
     const auto open = [&path] {
         return ::CreateFileW(nativePath(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,

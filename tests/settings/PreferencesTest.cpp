@@ -1,6 +1,7 @@
 // Preferences: defaults without a file, the file as written, unconvertible values, the
 // recent-file list and the port map.
 #include "Preferences.h"
+#include "SystemPorts.h"
 
 #include "NamedCase.h"
 #include "ProgramFolder.h"
@@ -54,7 +55,7 @@ TEST_F(PreferencesTest, withoutAFileEveryPreferenceHasItsDefault)
     RecentFiles.Add(QStringLiteral("left over"));
     LoadRecentFiles();
     EXPECT_EQ(RecentFiles.Count(), 0);
-    EXPECT_EQ(GetPortDevicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(GetPortDevicePath(1), defaultPortDevice(1));
     EXPECT_FALSE(QFileInfo::exists(GetPrefsPath()));
 }
 
@@ -245,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/home/\xE6\x9C\xAC\xE7\xA4\xBE.INI", "/a.INI"}}),
     named::CaseName());
 
-TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
+// A port with no device of its own is the system's port of its number (COM2 is /dev/ttyUSB1 on
+// Linux, \\.\COM2 on Windows).
+TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheSystemsDefault)
 {
     writePrefs(
         {"[ポート割当]", "COM1=/dev/ttyS0", "COM3=", "COM9=/dev/serial/by-id/usb-cable", "COM10=/dev/ttyS9"});
@@ -254,15 +257,16 @@ TEST_F(PreferencesTest, portMapGivesTheStoredDeviceOrTheUsbDefault)
         qint16 n;
         const char *path;
     } cases[] = {{1, "/dev/ttyS0"},
-                 {2, "/dev/ttyUSB1"},
-                 {3, "/dev/ttyUSB2"},
-                 {8, "/dev/ttyUSB7"},
+                 {2, nullptr},
+                 {3, nullptr},
+                 {8, nullptr},
                  {9, "/dev/serial/by-id/usb-cable"},
                  {0, ""},
                  {10, ""},
                  {-1, ""}};
     for (const auto &c : cases)
-        EXPECT_EQ(GetPortDevicePath(c.n), QString::fromUtf8(c.path)) << c.n;
+        EXPECT_EQ(GetPortDevicePath(c.n), c.path ? QString::fromUtf8(c.path) : defaultPortDevice(c.n)) << c.n;
+    EXPECT_NE(defaultPortDevice(2), defaultPortDevice(3));
 }
 
 TEST_F(PreferencesTest, storingThePortMapReplacesItsEntriesAndKeepsTheSection)
@@ -274,7 +278,7 @@ TEST_F(PreferencesTest, storingThePortMapReplacesItsEntriesAndKeepsTheSection)
     ASSERT_TRUE(prefs::setPortMap(GetPrefsPath(), {{2, "/dev/serial/by-id/usb-a"}, {9, "/dev/pts/3"}}));
     EXPECT_EQ(prefs::portMap(GetPrefsPath()),
               (QMap<int, QString>{{2, "/dev/serial/by-id/usb-a"}, {9, "/dev/pts/3"}}));
-    EXPECT_EQ(GetPortDevicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(GetPortDevicePath(1), defaultPortDevice(1));
     EXPECT_EQ(GetComPort(), 2);
 
     // Every port back to its default: the section stays as the mark of a chosen map.

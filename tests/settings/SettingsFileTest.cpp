@@ -7,6 +7,7 @@
 #include "NamedCase.h"
 #include "ScriptedToolkit.h"
 #include "SmallDisk.h"
+#include "SpecialFiles.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 // Failing cases are shown by their names.
 using named::PrintTo;
@@ -664,9 +666,9 @@ TEST_P(SettingsFileUnreadable, failsWithoutABoxAndSaysWhy)
         EXPECT_TRUE(settingsfile::lastReadProblem().contains(part)) << settingsfile::lastReadProblem().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsFileUnreadable,
-    ::testing::Values(
+std::vector<UnreadableCase> unreadableCases()
+{
+    std::vector<UnreadableCase> cases{
         UnreadableCase{"notANumber",
                        "[設定]\r\n通報種別1=1\r\n通報種別2=abc\r\n",
                        QString(),
@@ -676,5 +678,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "[設定]\r\n" + QByteArray(2 * 1024 * 1024, ';'),
                        QString(),
                        {QStringLiteral("大きすぎます"), QStringLiteral("1 MB")}},
-        UnreadableCase{"endlessDevice", {}, QStringLiteral("/dev/zero"), {QStringLiteral("通常のファイルではありません")}}),
-    named::CaseName());
+    };
+    // A device that is there as a file is (Windows' device names are no files at all).
+    if (const QString device = existingDeviceInPlaceOfAFile(); !device.isEmpty())
+        cases.push_back(UnreadableCase{"aDevice", {}, device, {QStringLiteral("通常のファイルではありません")}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileUnreadable, ::testing::ValuesIn(unreadableCases()), named::CaseName());

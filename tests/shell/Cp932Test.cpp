@@ -1,12 +1,11 @@
 #include "Cp932.h"
+#include "Cp932Reference.h"
 #include "NamedCase.h"
+#include "PrintQString.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <iconv.h>
 
 namespace {
 
@@ -60,54 +59,15 @@ TEST(Cp932, invalidBytesDecodeToTheDefaultCharacterAndGoOn)
     EXPECT_EQ(cp932::decode(QByteArray("\x82\x0Dz")), QStringLiteral("\u30FB\rz"));
 }
 
-// The system's converter run over a whole text, as the program once converted every file:
-// whatever iconv converts, with one substitute for each sequence it refuses.
-QString decodedByIconv(const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    QString out;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        char *in = const_cast<char *>(bytes.constData()) + at;
-        size_t inLeft = static_cast<size_t>(bytes.size() - at);
-        char16_t buffer[64];
-        char *outPtr = reinterpret_cast<char *>(buffer);
-        size_t outLeft = sizeof buffer;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(reinterpret_cast<const QChar *>(buffer), (outPtr - reinterpret_cast<char *>(buffer)) / 2);
-        at = bytes.size() - static_cast<qsizetype>(inLeft);
-        if (rc == static_cast<size_t>(-1)) {
-            out.append(QChar(u'\u30FB'));
-            ++at;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-QByteArray encodedByIconv(char16_t unit)
-{
-    iconv_t cd = iconv_open("CP932", "UTF-16LE");
-    char *in = reinterpret_cast<char *>(&unit);
-    size_t inLeft = 2;
-    char buffer[8];
-    char *outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    return rc == static_cast<size_t>(-1) ? QByteArray("?") : QByteArray(buffer, outPtr - buffer);
-}
-
-// The conversion keeps iconv's answer for each character and byte pair: every one of them must
-// come out as a whole conversion by iconv gives it.
+// The conversion keeps the system converter's answer for each character and byte pair: every
+// one of them must come out as a whole conversion by the system gives it.
 TEST(Cp932, everyCharacterAndBytePairConvertsAsTheSystemConverterDoes)
 {
     for (int unit = 0; unit <= 0xFFFF; ++unit) {
         if (QChar::isSurrogate(static_cast<char32_t>(unit)))
             continue;
         const QChar ch(static_cast<char16_t>(unit));
-        const QByteArray expected = encodedByIconv(static_cast<char16_t>(unit));
+        const QByteArray expected = cp932ref::encoded(static_cast<char16_t>(unit));
         ASSERT_EQ(cp932::encode(QString(ch)), expected) << "U+" << QString::number(unit, 16).toStdString();
         const int code = expected == "?" && unit != u'?' ? -1
                          : expected.size() == 1          ? static_cast<unsigned char>(expected[0])
@@ -117,12 +77,12 @@ TEST(Cp932, everyCharacterAndBytePairConvertsAsTheSystemConverterDoes)
     }
     for (int first = 0; first <= 0xFF; ++first) {
         const QByteArray one(1, static_cast<char>(first));
-        ASSERT_EQ(cp932::decode(one), decodedByIconv(one)) << first;
-        ASSERT_EQ(QString(cp932::decodeByte(static_cast<unsigned char>(first))), decodedByIconv(one))
+        ASSERT_EQ(cp932::decode(one), cp932ref::decodedWhole(one)) << first;
+        ASSERT_EQ(QString(cp932::decodeByte(static_cast<unsigned char>(first))), cp932ref::decodedWhole(one))
             << first;
         for (int second = 0; second <= 0xFF; ++second) {
             const QByteArray bytes = one + QByteArray(1, static_cast<char>(second)) + "A";
-            ASSERT_EQ(cp932::decode(bytes), decodedByIconv(bytes)) << first << " " << second;
+            ASSERT_EQ(cp932::decode(bytes), cp932ref::decodedWhole(bytes)) << first << " " << second;
         }
     }
 }

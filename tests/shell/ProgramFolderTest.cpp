@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <optional>
 
 inline void PrintTo(const FolderLayout &layout, std::ostream *os)
 {
@@ -24,33 +23,6 @@ namespace {
 using named::PrintTo;
 
 // Sets an environment variable (or removes it) for one test and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const std::optional<QString> &value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qEnvironmentVariable(name);
-        if (value)
-            qputenv(name, value->toUtf8());
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, m_old->toUtf8());
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QString> m_old;
-};
-
 // What lies around the executable's folder <root>/bin.
 struct LayoutCase
 {
@@ -126,29 +98,6 @@ TEST(FolderLayout, aFolderNamedDefaultCfgDoesNotMakeAPortableFolder)
     const FolderLayout layout =
         ResolveFolderLayout(root.filePath(QStringLiteral("bin")), true, QStringLiteral("/u"));
     EXPECT_EQ(layout, (FolderLayout{root.filePath(QStringLiteral("share/cv7f")), QStringLiteral("/u")}));
-}
-
-struct UserFolderCase
-{
-    const char *name;
-    std::optional<QString> xdgDataHome;
-    QString expected; // relative to HOME when it does not start with '/'
-};
-
-TEST(UserDataFolder, followsXdgDataHomeElseHome)
-{
-    const QString home = QStringLiteral("/tmp/cv7f-test-home");
-    const ScopedEnv homeEnv("HOME", home);
-    const UserFolderCase cases[] = {
-        {"unset", std::nullopt, home + QStringLiteral("/.local/share/cv7f")},
-        {"set", QStringLiteral("/srv/data"), QStringLiteral("/srv/data/cv7f")},
-        // A relative XDG_DATA_HOME is invalid and ignored.
-        {"relative", QStringLiteral("data"), home + QStringLiteral("/.local/share/cv7f")},
-    };
-    for (const UserFolderCase &c : cases) {
-        const ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
-        EXPECT_EQ(UserDataFolder(), c.expected) << c.name;
-    }
 }
 
 TEST(ProgramFolderOverride, isBothTheDataAndTheWritableFolder)

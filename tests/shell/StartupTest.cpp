@@ -1,5 +1,6 @@
 #include "Cp932.h"
 #include "Globals.h"
+#include "PrintQString.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
 #include "Startup.h"
@@ -122,7 +123,7 @@ TEST_F(StartupTest, aWritableFolderThatCannotBeCreatedEndsFirstNamingIt)
     ASSERT_EQ(kit.boxes().size(), 1);
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("プログラム起動エラー"));
     EXPECT_EQ(kit.boxes()[0].text,
-              QStringLiteral("データを保存するフォルダを作成できません。\r\n") + blocked +
+              QStringLiteral("データを保存するフォルダを作成できません。\r\n") + QDir::toNativeSeparators(blocked) +
                   QStringLiteral("\r\nフォルダの場所と書き込みの権限を確認して下さい。"));
 }
 

@@ -1,0 +1,6 @@
+#include "SpecialFiles.h"
+
+QString existingDeviceInPlaceOfAFile()
+{
+    return QStringLiteral("/dev/zero");
+}
