@@ -3,11 +3,15 @@
 # Linux build uses, into a cache folder outside the repository; later runs find it there.
 # Prints the Qt prefix on its last line.
 #
+#   bash scripts/windows-qt.sh            builds it when it is not there yet
+#   bash scripts/windows-qt.sh --cached   only looks: status 1 when it has not been built
+#
 #   CV7F_WINDOWS_CACHE   the cache folder (default: ~/.cache/cv7f-windows)
 #
 # The first build takes about an hour and a half on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
@@ -19,6 +23,10 @@ prefix="$cache/qt-$upstream-mingw64"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
+fi
+if [ "$mode" = --cached ]; then
+    echo "no Qt for Windows in $cache" >&2
+    exit 1
 fi
 
 # Debian's source of the installed version, fetched through a source list of our own so the

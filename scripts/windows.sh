@@ -29,16 +29,32 @@ if [ "$mode" = --test ]; then
     # beside the Qt cache, made once. No window is shown: the tests are console programs.
     # Debian's wine64 package installs the loader without the "wine" wrapper on the PATH.
     wine=$(command -v wine || echo /usr/lib/wine/wine64)
+    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
     # Wine sees the Linux file system as drive Z:.
     windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
     export WINEPREFIX="${CV7F_WINEPREFIX:-$(dirname "$qt")/wine}" WINEDEBUG=-all
     export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
     export LC_ALL=C.UTF-8 TZ=Asia/Tokyo
+    # One run at a time in the prefix: the transfer tests link its COM7 to their simulator.
+    mkdir -p "$WINEPREFIX"
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    # A Wine server of the run's own, talking into a log: a pseudo-terminal that hangs up sends it
+    # SIGHUP, on which it lists its objects, and that list must not land in a test's output.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -p 2>"$build/tests/wineserver.log" </dev/null
+    trap '"$wineserver" -k 2>/dev/null || true' EXIT
     failed=0
     for test in "$build"/tests/*.exe; do
         echo "== $(basename "$test")"
         "$wine" "$test" --gtest_brief=1 || failed=1
     done
+    # The transfers of cv7f-tool.exe through Wine's COM port against the Linux build's simulator,
+    # each made again by the Linux build: the test is a Linux program, built in build/.
+    [ -f "$root/build/build.ninja" ] || bash "$root/scripts/build.sh" build
+    cmake --build "$root/build" --target cv7f_wine_tool_test
+    echo "== cv7f_wine_tool_test"
+    CV7F_WINE="$wine" CV7F_WINDOWS_BIN="$build/bin" "$root/build/tests/cv7f_wine_tool_test" --gtest_brief=1 || failed=1
     exit $failed
 fi
 

@@ -7,6 +7,7 @@
 #include "RecordNormalization.h"
 #include "SettingsFile.h"
 #include "TestFolder.h"
+#include "Validation.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -38,6 +39,12 @@ QStringList ToolResult::outLines() const
 ToolProcess::ToolProcess(const TestFolder &folder, const QStringList &arguments)
 {
     m_process.start(toolPath(), QStringList{QStringLiteral("--program-folder"), folder.path()} + arguments);
+    m_process.waitForStarted(kWaitMs);
+}
+
+ToolProcess::ToolProcess(const QString &program, const QStringList &arguments)
+{
+    m_process.start(program, arguments);
     m_process.waitForStarted(kWaitMs);
 }
 
@@ -177,4 +184,21 @@ DeviceSettings SendableSettings(qint16 modelType)
     s.lngCT(2) = 1500;
     s.intRegularTime = 12;
     return s;
+}
+
+DeviceSettings FullLengthSettings(qint16 modelType)
+{
+    DeviceSettings longest = SendableSettings(modelType);
+    for (int chars = 1;; ++chars) {
+        DeviceSettings s = SendableSettings(modelType);
+        for (int i = 1; i <= 12; ++i)
+            s.strMessage(i) = QString(chars, QChar(0x8B66)); // 警
+        // Checked and imaged as the window shows it after opening the file.
+        DeviceSettings shown = s;
+        NormalizeRecordAsShown(shown, CharKindTable::loadDefault());
+        std::array<quint8, eeprom::kBufferSize> image{};
+        if (BuildEepromImage(shown, image) <= 0 || ValidateBeforeTransfer(shown).hasErrors())
+            return longest;
+        longest = s;
+    }
 }

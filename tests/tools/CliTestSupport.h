@@ -26,6 +26,8 @@ class ToolProcess
 {
 public:
     ToolProcess(const TestFolder &folder, const QStringList &arguments);
+    // Any program with its arguments: the Windows build under Wine, for one.
+    ToolProcess(const QString &program, const QStringList &arguments);
     ~ToolProcess();
     ToolProcess(const ToolProcess &) = delete;
     ToolProcess &operator=(const ToolProcess &) = delete;
@@ -70,3 +72,6 @@ QByteArray WizardImageOf(const DeviceSettings &windowRecord);
 
 // Settings that pass the checks before a transfer and fill several blocks of the image.
 DeviceSettings SendableSettings(qint16 modelType);
+// SendableSettings with twelve messages as long as the checks and the device's memory let them
+// be: a write of nearly every block.
+DeviceSettings FullLengthSettings(qint16 modelType);
