@@ -3,12 +3,12 @@
 #include "DeviceSettings.h"
 #include "DialString.h"
 #include "EditorState.h"
+#include "FixedPitchFont.h"
 #include "OptionTexts.h"
 #include "ReferenceLists.h"
 #include "frmEditAnswer.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +141,7 @@ void DestinationsPage::buildDestination(int i)
 
     d.txtTelNum = new QLineEdit(f);
     d.txtTelNum->setObjectName(indexed("txtTelNum", i));
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixed = FixedPitchFont();
     fixed.setPointSizeF(font().pointSizeF());
     d.txtTelNum->setFont(fixed);
 

@@ -294,7 +294,7 @@ void BatchRunner::startSend(int index)
     connect(process, &QProcess::started, this, [this, index] {
         // A cancel that came while the send was starting reaches it now.
         if (m_cancelled)
-            m_rows[static_cast<size_t>(index)].process->terminate();
+            m_rows[static_cast<size_t>(index)].process->closeWriteChannel();
     });
     connect(process, &QProcess::finished, this, [this, index] { sendEnded(index); });
     connect(process, &QProcess::errorOccurred, this, [this, index](QProcess::ProcessError error) {
@@ -360,9 +360,10 @@ void BatchRunner::cancel()
 {
     m_cancelled = true;
     for (Slot &slot : m_rows) {
-        // SIGTERM: the send's own cancel path, as Ctrl+C on a console.
+        // The end of its standard input: the send's own cancel path, as Ctrl+C on a console. No
+        // signal is needed, so a send on Windows, which has none, cancels alike.
         if (slot.row.running && slot.process->state() == QProcess::Running)
-            slot.process->terminate();
+            slot.process->closeWriteChannel();
     }
 }
 

@@ -1,11 +1,11 @@
 #include "frmDontShow.h"
 
 #include "EepromImage.h"
+#include "FixedPitchFont.h"
 #include "Globals.h"
 #include "SettingsDump.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ QLabel *label(const char *name, const QString &caption, QWidget *parent)
 // colons of the dump's labels line up: the Japanese monospaced font where the system has it.
 QFont fixedWidthFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = FixedPitchFont();
     font.setFamilies(
         {QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans Mono CJK SC"), font.family()});
     font.setStyleHint(QFont::Monospace);

@@ -97,11 +97,11 @@ TEST_F(BatchRunnerTest, eachSendsEndBecomesItsRowAndTheReportHasARowPerDevice)
 
 TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWhatTheDeviceHolds)
 {
-    // A send in the middle of a write: on SIGTERM it says it was cancelled with part written.
-    const QString program =
-        standIn(folder, "trap 'printf \"@cv7f\\tresult\\tcancelled\\tincomplete\\t\\n\"; exit 1' TERM\n"
-                        "printf '@cv7f\\tstate\\t書き込み中\\n@cv7f\\tblocks\\t1\\n'\n"
-                        "while :; do sleep 0.1; done\n");
+    // A send in the middle of a write: when its standard input ends it says it was cancelled with
+    // part written.
+    const QString program = standIn(folder, "printf '@cv7f\\tstate\\t書き込み中\\n@cv7f\\tblocks\\t1\\n'\n"
+                                            "cat >/dev/null\n"
+                                            "printf '@cv7f\\tresult\\tcancelled\\tincomplete\\t\\n'; exit 1\n");
     auto runner = std::make_unique<BatchRunner>(program, QStringList{});
     runner->setReportPath(report());
     runner->addDevice(device(QStringLiteral("1")));
@@ -121,14 +121,13 @@ TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWha
 
 TEST_F(BatchRunnerTest, destroyedWhileRunning_eachSendTakesItsCancelPathAndTheReportIsWritten)
 {
-    // The send's cancel path leaves a mark: only a send told to cancel (not one killed) makes it.
-    // The pid is written once the trap is set: a send told to cancel before it could take the
-    // signal would die of it, which is the other case.
-    const QString program = standIn(
-        folder, "trap 'touch \"$(dirname \"$0\")/cancelled-$port\"; "
-                "printf \"@cv7f\\tresult\\tcancelled\\twhole\\t\\n\"; exit 1' TERM\n"
-                "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
-                "printf '@cv7f\\tstate\\t接続中\\n'\nwhile :; do sleep 0.1; done\n");
+    // The send's cancel path, taken when its standard input ends, leaves a mark: only a send told
+    // to cancel (not one killed) makes it.
+    const QString program = standIn(folder, "echo $$ > \"$(dirname \"$0\")/pid-$port.txt\"\n"
+                                            "printf '@cv7f\\tstate\\t接続中\\n'\n"
+                                            "cat >/dev/null\n"
+                                            "touch \"$(dirname \"$0\")/cancelled-$port\"\n"
+                                            "printf '@cv7f\\tresult\\tcancelled\\twhole\\t\\n'; exit 1\n");
     auto runner = std::make_unique<BatchRunner>(program, QStringList{});
     runner->setReportPath(report());
     runner->addDevice(device(QStringLiteral("1")));
