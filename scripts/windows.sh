@@ -25,25 +25,9 @@ cmake --build "$build" --parallel "$(nproc)"
 runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 
 if [ "$mode" = --test ]; then
-    # Wine finds the Qt libraries and the MinGW runtime through WINEPATH; its prefix is kept
-    # beside the Qt cache, made once. No window is shown: the tests are console programs.
-    # Debian's wine64 package installs the loader without the "wine" wrapper on the PATH.
-    wine=$(command -v wine || echo /usr/lib/wine/wine64)
-    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-    # Wine sees the Linux file system as drive Z:.
-    windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
-    export WINEPREFIX="${CV7F_WINEPREFIX:-$(dirname "$qt")/wine}" WINEDEBUG=-all
-    export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
-    export LC_ALL=C.UTF-8 TZ=Asia/Tokyo
-    # One run at a time in the prefix: the transfer tests link its COM7 to their simulator.
-    mkdir -p "$WINEPREFIX"
-    exec 9>"$WINEPREFIX.lock"
-    flock 9
-    # A Wine server of the run's own, talking into a log: a pseudo-terminal that hangs up sends it
-    # SIGHUP, on which it lists its objects, and that list must not land in a test's output.
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -p 2>"$build/tests/wineserver.log" </dev/null
-    trap '"$wineserver" -k 2>/dev/null || true' EXIT
+    # Console programs all: no window is shown.
+    log="$build/tests/wineserver.log"
+    source "$root/scripts/windows-wine.sh"
     failed=0
     for test in "$build"/tests/*.exe; do
         echo "== $(basename "$test")"
