@@ -17,6 +17,7 @@
 #include "ProgramFolder.h"
 #include "SimProcess.h"
 #include "TransferEngine.h"
+#include "WireBytes.h"
 #include "mdlComm.h"
 
 #include <QCoreApplication>
@@ -46,35 +47,12 @@ public:
     WireCounter() { AttachDiagnosticsSink(this); }
     ~WireCounter() override { DetachDiagnosticsSink(this); }
 
-    void statusLineAdded(const QString &line) override
-    {
-        const QString comment = line.section(QStringLiteral("："), 1);
-        if (line.startsWith(QStringLiteral("送信："))) {
-            if (comment == QLatin1String("V"))
-                sent += 2; // V CR
-            else if (comment.startsWith(QLatin1String("RO")) || comment.startsWith(QLatin1String("WO")))
-                sent += 7; // request and CR
-            else
-                sent += comment.size() / 2; // block data in hexadecimal
-        } else if (line.startsWith(QStringLiteral("受信："))) {
-            if (comment == QStringLiteral("機種ｺｰﾄﾞ待ち"))
-                return;
-            if (comment == QLatin1String("OK"))
-                received += 3; // acknowledgement
-            else if (comment.size() == 64)
-                received += 32; // a block
-            else if (comment.size() == 3 && comment.startsWith(QLatin1String("C1")))
-                received += 4; // model code
-            else
-                received += comment.size() + 1; // version line and CR
-        }
-    }
-    void statusCleared() override { sent = received = 0; }
+    void statusLineAdded(const QString &line) override { bytes.add(line); }
+    void statusCleared() override { bytes = {}; }
     void voiceLengthsChanged() override {}
     void logMessagesShown(const QStringList &) override {}
 
-    qint64 sent = 0;
-    qint64 received = 0;
+    WireBytes bytes;
 };
 
 
@@ -136,11 +114,11 @@ bool timeTransfer(const char *name, bool readMode)
     }
     // The simulator paces only what the device sends; the tool's own bytes reach it at once. So
     // besides the ratio to the time of all bytes, the ratio to the paced bytes alone is shown.
-    const double wireSeconds = (wire.sent + wire.received) / kBytesPerSecond;
-    const double pacedSeconds = wire.received / kBytesPerSecond;
+    const double wireSeconds = (wire.bytes.sent + wire.bytes.received) / kBytesPerSecond;
+    const double pacedSeconds = wire.bytes.received / kBytesPerSecond;
     std::printf("%-28s sent %5lld received %5lld bytes  wall %7.3f s  to all bytes %.3f  "
                 "to the device's bytes %.4f\n",
-                name, static_cast<long long>(wire.sent), static_cast<long long>(wire.received), seconds,
+                name, static_cast<long long>(wire.bytes.sent), static_cast<long long>(wire.bytes.received), seconds,
                 seconds / wireSeconds, seconds / pacedSeconds);
     return true;
 }
