@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <mmsystem.h>
+
 namespace comm {
 
 namespace {
@@ -82,8 +84,18 @@ void sleepMs(qint64 ms)
 class Win32SerialLine final : public SerialLine
 {
 public:
-    Win32SerialLine(HANDLE handle, bool hasModemLines) : m_handle(handle), m_hasModemLines(hasModemLines) {}
-    ~Win32SerialLine() override { ::CloseHandle(m_handle); }
+    // While a port is open the system's timer runs at a millisecond, so that the waits for a
+    // reply, which look at the line every millisecond or so, are not stretched to the timer's
+    // default 15.6 ms.
+    Win32SerialLine(HANDLE handle, bool hasModemLines) : m_handle(handle), m_hasModemLines(hasModemLines)
+    {
+        ::timeBeginPeriod(1);
+    }
+    ~Win32SerialLine() override
+    {
+        ::CloseHandle(m_handle);
+        ::timeEndPeriod(1);
+    }
     Win32SerialLine(const Win32SerialLine &) = delete;
     Win32SerialLine &operator=(const Win32SerialLine &) = delete;
 
