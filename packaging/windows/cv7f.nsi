@@ -4,7 +4,8 @@
 ; alone (the user's own programs folder), as the user chooses; adds the Start-menu entry; opens
 ; .INI files with the program only where the user ticks it; and its uninstaller removes the
 ; program's own files only: settings files, backups and logs the user made stay where they are.
-Unicode true
+; The program is 64-bit only, and so is its installer.
+Target amd64-unicode
 ManifestDPIAware true
 
 !define PRODUCT "Corvane 7 設定ソフト"
