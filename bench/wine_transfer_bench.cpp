@@ -4,7 +4,7 @@
 // its closing (read from the transfer log as the tool prints it, so Wine's start-up is left out)
 // and that time as a ratio to the wire time of the bytes exchanged, as transfer_bench does.
 //
-//   CV7F_WINE=/usr/lib/wine/wine64 CV7F_WINDOWS_BIN=build-win/bin WINEPREFIX=... \
+//   CV7F_WINE=/usr/lib/wine/wine64 CV7F_WINDOWS_BIN=build-win/bin WINEPREFIX=...
 //       build/bin/wine_transfer_bench
 // (bash bench/wine_transfer_bench.sh sets up Wine and runs it.)
 #include "CharKinds.h"
