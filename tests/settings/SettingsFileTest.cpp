@@ -7,7 +7,7 @@
 #include "NamedCase.h"
 #include "ScriptedToolkit.h"
 #include "SmallDisk.h"
-#include "SpecialFiles.h"
+#include "DeviceFiles.h"
 #include "TestFolder.h"
 #include "TextFile.h"
 

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "DeviceFiles.h"
 
 QString existingDeviceInPlaceOfAFile()
 {
