@@ -7,17 +7,14 @@
 //   CV7F_WINE=/usr/lib/wine/wine64 CV7F_WINDOWS_BIN=build-win/bin WINEPREFIX=...
 //       build/bin/wine_transfer_bench
 // (bash bench/wine_transfer_bench.sh sets up Wine and runs it.)
-#include "CharKinds.h"
 #include "CodeTables.h"
 #include "DeviceSettings.h"
-#include "EepromImage.h"
 #include "Globals.h"
+#include "LongestMessages.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
-#include "RecordNormalization.h"
 #include "SettingsFile.h"
 #include "SimProcess.h"
-#include "Validation.h"
 #include "WireBytes.h"
 
 #include <QCoreApplication>
@@ -27,7 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -35,25 +31,15 @@ namespace {
 
 constexpr double kBytesPerSecond = 9600.0 / 10.0;
 
-// Settings with twelve messages as long as the checks and the memory let them be.
+// A full-length write: twelve messages as long as the checks and the memory let them be.
 DeviceSettings fullLengthSettings()
 {
-    DeviceSettings longest;
-    for (int chars = 1;; ++chars) {
-        DeviceSettings s;
-        SetDefaultSettings(s, model::FType);
-        s.strSikibetu = QStringLiteral("ｿｳｺ");
-        s.intTelType(1) = teltype::Voice;
-        s.strTelNum(1) = QStringLiteral("0312345678");
-        for (int i = 1; i <= 12; ++i)
-            s.strMessage(i) = QString(chars, QChar(0x8B66)); // 警
-        DeviceSettings shown = s;
-        NormalizeRecordAsShown(shown, CharKindTable::loadDefault());
-        std::array<quint8, eeprom::kBufferSize> image{};
-        if (BuildEepromImage(shown, image) <= 0 || ValidateBeforeTransfer(shown).hasErrors())
-            return longest;
-        longest = s;
-    }
+    DeviceSettings s;
+    SetDefaultSettings(s, model::FType);
+    s.strSikibetu = QStringLiteral("ｿｳｺ");
+    s.intTelType(1) = teltype::Voice;
+    s.strTelNum(1) = QStringLiteral("0312345678");
+    return WithLongestMessages(s);
 }
 
 QString windowsPath(const QString &path)

@@ -4,10 +4,10 @@
 #include "CodeTables.h"
 #include "EepromImage.h"
 #include "Globals.h"
+#include "LongestMessages.h"
 #include "RecordNormalization.h"
 #include "SettingsFile.h"
 #include "TestFolder.h"
-#include "Validation.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -188,17 +188,5 @@ DeviceSettings SendableSettings(qint16 modelType)
 
 DeviceSettings FullLengthSettings(qint16 modelType)
 {
-    DeviceSettings longest = SendableSettings(modelType);
-    for (int chars = 1;; ++chars) {
-        DeviceSettings s = SendableSettings(modelType);
-        for (int i = 1; i <= 12; ++i)
-            s.strMessage(i) = QString(chars, QChar(0x8B66)); // 警
-        // Checked and imaged as the window shows it after opening the file.
-        DeviceSettings shown = s;
-        NormalizeRecordAsShown(shown, CharKindTable::loadDefault());
-        std::array<quint8, eeprom::kBufferSize> image{};
-        if (BuildEepromImage(shown, image) <= 0 || ValidateBeforeTransfer(shown).hasErrors())
-            return longest;
-        longest = s;
-    }
+    return WithLongestMessages(SendableSettings(modelType));
 }
