@@ -1,6 +1,8 @@
 #include "frmCompareDevice.h"
 
 #include "FieldLabels.h"
+#include "Globals.h"
+#include "SettingsFile.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -8,21 +10,38 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+QString ScreenRecordName(ScreenRecord record)
+{
+    return record == ScreenRecord::Unsaved ? QStringLiteral("画面の設定(未保存)") : QStringLiteral("画面の設定");
+}
+
+ScreenRecord CurrentScreenRecord()
+{
+    return G_SettingsPath.isEmpty() || IsSettingsChanged() ? ScreenRecord::Unsaved : ScreenRecord::Saved;
+}
+
+ComparisonTitles ComparisonTitles::withDevice(const QString &productName, ScreenRecord record)
+{
+    const QString screen = ScreenRecordName(record);
+    return {QStringLiteral("本体の設定と比較"), screen, QStringLiteral("本体"), screen,
+            productName + QStringLiteral("の設定")};
+}
+
+ComparisonTitles ComparisonTitles::withFile(const QString &otherFileName, ScreenRecord record)
+{
+    const QString screen = ScreenRecordName(record);
+    return {QStringLiteral("設定ファイルと比較"), screen, otherFileName, screen,
+            otherFileName + QStringLiteral(" の設定")};
+}
+
 ComparisonTitles ComparisonTitles::withDevice(const QString &fileName, const QString &productName)
 {
-    // A record without a file is what the screen shows.
-    const QString screen = QStringLiteral("画面の設定");
-    return {QStringLiteral("本体の設定と比較"), fileName.isEmpty() ? screen : QStringLiteral("このファイル"),
-            QStringLiteral("本体"), fileName.isEmpty() ? screen : fileName + QStringLiteral(" の設定"),
-            productName + QStringLiteral("の設定")};
+    return withDevice(productName, fileName.isEmpty() ? ScreenRecord::Unsaved : CurrentScreenRecord());
 }
 
 ComparisonTitles ComparisonTitles::withFile(const QString &otherFileName)
 {
-    // The record on screen may hold edits its own file does not: it is what the screen shows.
-    const QString screen = QStringLiteral("画面の設定");
-    return {QStringLiteral("設定ファイルと比較"), screen, otherFileName, screen,
-            otherFileName + QStringLiteral(" の設定")};
+    return withFile(otherFileName, CurrentScreenRecord());
 }
 
 frmCompareDevice::frmCompareDevice(const ComparisonTitles &titles,

@@ -10,19 +10,39 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
+// Whether the record on screen is what its settings file holds. A record without a file, or with
+// edits its file does not hold, is unsaved: naming the file for it would tell the user that the
+// file was compared.
+enum class ScreenRecord
+{
+    Saved,
+    Unsaved
+};
+
+// "画面の設定", or "画面の設定(未保存)" for an unsaved record: what the windows call the record on screen.
+QString ScreenRecordName(ScreenRecord record);
+
+// The state of the main window's record: its file (G_SettingsPath) and its changes (G_Settings
+// against G_SavedSettings).
+ScreenRecord CurrentScreenRecord();
+
 // What the window calls the two sides of a comparison.
 struct ComparisonTitles
 {
     QString window;       // the window's title
     QString recordColumn; // the column of the record on screen
     QString otherColumn;  // the column of the settings it is compared with
-    QString record;       // the record in the result line ("画面の設定", "a.INI の設定")
+    QString record;       // the record in the result line ("画面の設定", "画面の設定(未保存)")
     QString other;        // the other settings in the result line ("Corvane 7Fの設定")
 
-    // The record, named by its file ("" when it has none: it is then "画面の設定"), against the
-    // settings read from a device of the product.
-    static ComparisonTitles withDevice(const QString &fileName, const QString &productName);
+    // The record on screen against the settings read from a device of the product.
+    static ComparisonTitles withDevice(const QString &productName, ScreenRecord record);
     // The record on screen against the settings file of that name.
+    static ComparisonTitles withFile(const QString &otherFileName, ScreenRecord record);
+
+    // The same for the main window's record as it stands (CurrentScreenRecord). The record's own
+    // file name only tells whether it has one: an unchanged record is what the screen shows too.
+    static ComparisonTitles withDevice(const QString &fileName, const QString &productName);
     static ComparisonTitles withFile(const QString &otherFileName);
 };
 

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "MainWindowFixture.h"
 #include "NamedCase.h"
+#include "PrintQString.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -113,11 +114,11 @@ TEST_F(CompareFileTest, listsTheDifferencesUnderTheScreenAndTheFilesNameAndLeave
     ASSERT_NE(differs, nullptr) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(differs->lblResult->text(),
-              QStringLiteral("other.INI の設定は、画面の設定と 2 項目違います。"));
+              QStringLiteral("other.INI の設定は、画面の設定(未保存)と 2 項目違います。"));
     const QTreeWidgetItem *header = differs->lvwDifferences->headerItem();
-    EXPECT_EQ(
-        (QStringList{header->text(0), header->text(1), header->text(2)}),
-        (QStringList{QStringLiteral("項目"), QStringLiteral("画面の設定"), QStringLiteral("other.INI")}));
+    EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2)}),
+              (QStringList{QStringLiteral("項目"), QStringLiteral("画面の設定(未保存)"),
+                           QStringLiteral("other.INI")}));
     const QString screenBlackOut = shown.blnBlackOut ? QStringLiteral("する") : QStringLiteral("しない");
     const QString fileBlackOut = shown.blnBlackOut ? QStringLiteral("しない") : QStringLiteral("する");
     EXPECT_EQ(rowsOf(differs),
@@ -144,6 +145,84 @@ TEST_F(CompareFileTest, aCancelledDialogComparesNothing)
     EXPECT_EQ(compareWith(std::nullopt), nullptr);
     EXPECT_TRUE(kit.boxes().isEmpty());
     EXPECT_EQ(G_Settings, before);
+}
+
+// What the comparison window calls its two sides: the record on screen is always the screen's,
+// marked unsaved when its file does not hold it; the other side is the device or the other file.
+struct TitleCase
+{
+    const char *name;
+    bool device; // against a device's settings (else against other.INI)
+    ScreenRecord record;
+    QString heading;
+    QString recordColumn;
+    QString otherColumn;
+};
+
+class ComparisonTitleTexts : public ::testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(ComparisonTitleTexts, nameTheScreensRecordAndTheOtherSide)
+{
+    const TitleCase &c = GetParam();
+    const ComparisonTitles titles =
+        c.device ? ComparisonTitles::withDevice(QStringLiteral("Corvane 7F"), c.record)
+                 : ComparisonTitles::withFile(QStringLiteral("other.INI"), c.record);
+    const QList<SettingsDifference> differences{{QStringLiteral("停電通報"), QStringLiteral("1"), QStringLiteral("0")},
+                                                {QStringLiteral("電話番号1"), QStringLiteral("0312345678"),
+                                                 QStringLiteral("0459998888")}};
+    frmCompareDevice differs(titles, differences);
+    EXPECT_EQ(differs.lblResult->text(), c.heading + QStringLiteral(" 2 項目違います。"));
+    const QTreeWidgetItem *header = differs.lvwDifferences->headerItem();
+    EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2)}),
+              (QStringList{QStringLiteral("項目"), c.recordColumn, c.otherColumn}));
+    frmCompareDevice same(titles, {});
+    EXPECT_EQ(same.lblResult->text(), c.heading + QStringLiteral("同じです。"));
+    EXPECT_EQ(same.windowTitle(), c.device ? QStringLiteral("本体の設定と比較") : kCompareTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ComparisonTitleTexts,
+    ::testing::Values(TitleCase{"deviceAgainstASavedRecord", true, ScreenRecord::Saved,
+                                QStringLiteral("Corvane 7Fの設定は、画面の設定と"), QStringLiteral("画面の設定"),
+                                QStringLiteral("本体")},
+                      TitleCase{"deviceAgainstAnUnsavedRecord", true, ScreenRecord::Unsaved,
+                                QStringLiteral("Corvane 7Fの設定は、画面の設定(未保存)と"),
+                                QStringLiteral("画面の設定(未保存)"), QStringLiteral("本体")},
+                      TitleCase{"fileAgainstASavedRecord", false, ScreenRecord::Saved,
+                                QStringLiteral("other.INI の設定は、画面の設定と"), QStringLiteral("画面の設定"),
+                                QStringLiteral("other.INI")},
+                      TitleCase{"fileAgainstAnUnsavedRecord", false, ScreenRecord::Unsaved,
+                                QStringLiteral("other.INI の設定は、画面の設定(未保存)と"),
+                                QStringLiteral("画面の設定(未保存)"), QStringLiteral("other.INI")}),
+    named::CaseName());
+
+// The main window's record is unsaved while it has no file or holds edits its file does not; an
+// edit taken back is saved again.
+TEST_F(CompareFileTest, theScreensRecordIsUnsavedWithoutAFileOrWithEditsItsFileDoesNotHold)
+{
+    ASSERT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_EQ(CurrentScreenRecord(), ScreenRecord::Unsaved);
+    EXPECT_EQ(ComparisonTitles::withDevice(QString(), QStringLiteral("Corvane 7F")).recordColumn,
+              QStringLiteral("画面の設定(未保存)"));
+
+    open(writeSettings(QStringLiteral("site.INI"), siteRecord(model::FType)));
+    EXPECT_EQ(CurrentScreenRecord(), ScreenRecord::Saved);
+    EXPECT_EQ(ComparisonTitles::withDevice(QStringLiteral("site.INI"), QStringLiteral("Corvane 7F")).record,
+              QStringLiteral("画面の設定"));
+    EXPECT_EQ(ComparisonTitles::withFile(QStringLiteral("other.INI")).recordColumn, QStringLiteral("画面の設定"));
+
+    const QString number = G_Settings.strTelNum(1);
+    G_Settings.strTelNum(1) = QStringLiteral("0459998888");
+    EXPECT_EQ(CurrentScreenRecord(), ScreenRecord::Unsaved);
+    EXPECT_EQ(ComparisonTitles::withDevice(QStringLiteral("site.INI"), QStringLiteral("Corvane 7F")).record,
+              QStringLiteral("画面の設定(未保存)"));
+    EXPECT_EQ(ComparisonTitles::withFile(QStringLiteral("other.INI")).recordColumn,
+              QStringLiteral("画面の設定(未保存)"));
+
+    G_Settings.strTelNum(1) = number;
+    EXPECT_EQ(CurrentScreenRecord(), ScreenRecord::Saved);
 }
 
 struct RefusedFile

@@ -175,7 +175,8 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     runWizardToTheEnd();
     frmCompareDevice *same = window().findChild<frmCompareDevice *>();
     ASSERT_NE(same, nullptr);
-    EXPECT_EQ(same->lblResult->text(), QStringLiteral("Corvane 7Fの設定は、sent.INI の設定と同じです。"));
+    // The record on screen is what its file holds: it is named as the screen's, saved.
+    EXPECT_EQ(same->lblResult->text(), QStringLiteral("Corvane 7Fの設定は、画面の設定と同じです。"));
     EXPECT_FALSE(same->lvwDifferences->isVisible());
     same->cmdClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -195,8 +196,13 @@ TEST_F(DeviceCommandTest, compareListsTheDifferencesAndLeavesTheRecordAsItWas)
     EXPECT_TRUE(kit.boxes().isEmpty()) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
     frmCompareDevice *differs = window().findChild<frmCompareDevice *>();
     ASSERT_NE(differs, nullptr);
+    // The edits are not in other.INI: the comparison is of the unsaved record on screen.
     EXPECT_EQ(differs->lblResult->text(),
-              QStringLiteral("Corvane 7Fの設定は、other.INI の設定と 2 項目違います。"));
+              QStringLiteral("Corvane 7Fの設定は、画面の設定(未保存)と 2 項目違います。"));
+    const QTreeWidgetItem *header = differs->lvwDifferences->headerItem();
+    EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2)}),
+              (QStringList{QStringLiteral("項目"), QStringLiteral("画面の設定(未保存)"), QStringLiteral("本体")}));
+    EXPECT_FALSE(differs->lblResult->text().contains(QStringLiteral("other.INI")));
     QList<QStringList> rows;
     for (int i = 0; i < differs->lvwDifferences->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = differs->lvwDifferences->topLevelItem(i);
@@ -248,9 +254,11 @@ TEST_F(DeviceCommandTest, aComparisonOfARecordWithoutAFileSaysTheDeviceIsReadAnd
 
     frmCompareDevice *result = window().findChild<frmCompareDevice *>();
     ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(result->lblResult->text().startsWith(QStringLiteral("Corvane 7Fの設定は、画面の設定と ")))
+    // A record without a file is saved nowhere.
+    EXPECT_TRUE(
+        result->lblResult->text().startsWith(QStringLiteral("Corvane 7Fの設定は、画面の設定(未保存)と ")))
         << result->lblResult->text().toStdString();
-    EXPECT_EQ(result->lvwDifferences->headerItem()->text(1), QStringLiteral("画面の設定"));
+    EXPECT_EQ(result->lvwDifferences->headerItem()->text(1), QStringLiteral("画面の設定(未保存)"));
     EXPECT_TRUE(G_SettingsPath.isEmpty());
 }
 
