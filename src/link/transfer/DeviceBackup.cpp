@@ -26,6 +26,17 @@ QString PreviousSettingsLine(const DeviceBackup &backup)
            QStringLiteral(" に保存しました。");
 }
 
+QString PortWithDevice(qint16 port, const QString &devicePath)
+{
+    const QString name = QStringLiteral("COM") + QString::number(port);
+    QString device = devicePath;
+    if (device.startsWith(QLatin1String("\\\\.\\")))
+        device.remove(0, 4);
+    if (device.isEmpty() || device.compare(name, Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QStringLiteral(" (") + QDir::toNativeSeparators(devicePath) + QLatin1Char(')');
+}
+
 QString DeviceBackupFolder()
 {
     return QDir(WritableFolder()).filePath(QStringLiteral("device-backups"));

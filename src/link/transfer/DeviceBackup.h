@@ -26,6 +26,10 @@ QString PreviousSettingsFile(const DeviceBackup &backup);
 // shows, so that the user knows where the way back is.
 QString PreviousSettingsLine(const DeviceBackup &backup);
 
+// A port as the user knows it, with the device it stands for: "COM3 (/dev/ttyUSB0)"; "COM3" alone
+// when the device is unknown or is the port's own name ("COM3", "\\.\COM3").
+QString PortWithDevice(qint16 port, const QString &devicePath);
+
 // "device-backups" in the folder the program writes to.
 QString DeviceBackupFolder();
 

@@ -172,10 +172,9 @@ bool TransferEngine::replyOverdue(qint64 waitStart)
         return false;
     log(QStringLiteral("エラー"), QStringLiteral("応答なし"));
     showBottom(QStringLiteral("本体から応答がありません。"), LinkColour::Red);
-    message(QStringLiteral("本体から応答がありません。") + kCrLf +
+    tellFailure(QStringLiteral("本体から応答がありません。") + kCrLf +
                 QStringLiteral("本体の電源とUSBケーブルを確認してから再び転送処理を行ってください。") +
-                (m_deviceChanged ? kCrLf + incompleteMessage() : QString()),
-            kTransferTitle);
+                (m_deviceChanged ? kCrLf + incompleteMessage() : QString()));
     if (m_deviceChanged)
         m_incompleteTold = true;
     return true;
@@ -291,9 +290,14 @@ void TransferEngine::ShowSendError(const QString &comment)
 {
     log(QStringLiteral("エラー"), comment);
     showBottom(kTransferFailed, LinkColour::Red);
-    message(failedMessage(), kTransferTitle);
+    tellFailure(failedMessage());
     if (m_deviceChanged)
         m_incompleteTold = true;
+}
+
+void TransferEngine::tellFailure(const QString &text) const
+{
+    MsgBox(text, kTransferTitle, MsgButtons::Ok, m_deviceChanged ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
 void TransferEngine::ClosePort()

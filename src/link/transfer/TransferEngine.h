@@ -155,6 +155,9 @@ private:
     bool keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> &before, int length);
     void failRead(const QString &cause);
     QString failedMessage() const;
+    // The box of a failed step: a warning once the device holds part of the new settings, which
+    // the user must not leave it with; otherwise the plain notice of the other failures.
+    void tellFailure(const QString &text) const;
     // The incomplete-settings text, with where the previous settings were kept when they were.
     QString incompleteMessage() const;
     bool replyOverdue(qint64 waitStart);

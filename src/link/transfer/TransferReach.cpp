@@ -141,6 +141,9 @@ void TransferEngine::showWrongVariant(qint16 connected)
 {
     m_failureCause = model::productName(connected) + QStringLiteral("が接続されています。");
     log(QStringLiteral("エラー"), model::typeName(G_ModelType) + QStringLiteral("の接続"));
+    // The line above names the variant the settings are for; this one says what is on the line.
+    log(QStringLiteral("本体の機種"), model::typeName(connected) + QStringLiteral("（設定は") +
+                                       model::typeName(G_ModelType) + QStringLiteral("）"));
     message(model::productName(connected) + QStringLiteral("が接続されています。") + kCrLf +
                 model::productName(G_ModelType) +
                 QStringLiteral("に接続しなおしてから再び転送処理を行ってください。"),

@@ -127,7 +127,7 @@ qint16 TransferEngine::writeBlocks(qint32 total)
             m_failureCause = QStringLiteral("アドレス %1 のブロックが照合で一致しませんでした。")
                                  .arg(BlockAddress(address));
             showBottom(kTransferFailed, LinkColour::Red);
-            message(failedMessage(), kTransferTitle);
+            tellFailure(failedMessage());
             m_incompleteTold = true;
             return kFailed;
         }

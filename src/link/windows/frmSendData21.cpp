@@ -5,7 +5,9 @@
 #include "ComuniStatus.h"
 #include "CtsLamp.h"
 #include "DeviceBackup.h"
+#include "ElidedLabel.h"
 #include "Globals.h"
+#include "Preferences.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -13,6 +15,7 @@
 #include "TransferOwner.h"
 #include "VbError.h"
 #include "frmDontShow.h"
+#include "mdlComm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,6 +58,22 @@ QLabel *plainLabel(const char *name, const QString &text, QWidget *parent)
     return label;
 }
 
+// The engine's bottom lines that speak of a transfer, as a read for a comparison says them: the
+// device is read, and nothing is written to it.
+QString inReadingWords(const QString &text)
+{
+    static const std::pair<QString, QString> kReading[] = {
+        {QStringLiteral("設定内容を転送しています。"), QStringLiteral("本体の設定を読み込んでいます。")},
+        {QStringLiteral("設定内容の転送が終了しました。"), QStringLiteral("本体の設定の読み込みが終了しました。")},
+        {QStringLiteral("設定内容の転送に失敗しました。"), QStringLiteral("本体の設定の読み込みに失敗しました。")},
+    };
+    for (const auto &[transfer, reading] : kReading) {
+        if (text == transfer)
+            return reading;
+    }
+    return text;
+}
+
 // Ctrl+Shift+D and nothing else: Ctrl+D, Shift+D or Ctrl+Alt+Shift+D do not count.
 bool isDiagnosticsKey(const QKeyEvent *key)
 {
@@ -86,6 +105,7 @@ frmSendData21::frmSendData21(TransferOwner *owner, bool readMode, QWidget *paren
                    : M_IsReadMode ? QStringLiteral("設定内容を読み込む")
                                   : QStringLiteral("設定内容の転送"));
     guarded([this] { ShowStep1(); });
+    showPortLine();
 
     setFixedSize(sizeHint());
     if (QWidget *ownerWindow = m_owner ? m_owner->ownerWindow() : nullptr)
@@ -145,6 +165,9 @@ void frmSendData21::buildStepTexts()
     lblStepMsg->setMinimumWidth(470);
     // The path of the kept settings can be selected and copied.
     lblStepMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    lblPort = new ElidedLabel(this);
+    lblPort->setObjectName(QStringLiteral("lblPort"));
 }
 
 void frmSendData21::buildProgressPanel()
@@ -196,13 +219,14 @@ void frmSendData21::layOutControls()
     page->addWidget(lblStepNumb, 1, 0, 1, 2);
     page->addWidget(imgPctView, 2, 0, Qt::AlignTop);
     page->addWidget(lblStepMsg, 2, 1);
-    page->addWidget(pctProgress, 3, 1);
+    page->addWidget(lblPort, 3, 1);
+    page->addWidget(pctProgress, 4, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdOpenBackupFolder);
     buttons->addStretch();
     buttons->addWidget(cmdNext);
     buttons->addWidget(cmdCancel);
-    page->addLayout(buttons, 4, 0, 1, 2);
+    page->addLayout(buttons, 5, 0, 1, 2);
     page->setRowMinimumHeight(2, 160);
     page->setColumnStretch(1, 1);
 
@@ -285,7 +309,8 @@ qint16 frmSendData21::ShowStep2()
         M_Step = 2;
         lblStepNumb->setText(QStringLiteral("STEP 2"));
         lblStepMsg->setText(QStringLiteral("本体の電源スイッチをONにします。") + kCrLf +
-                            QStringLiteral("ONにすると、すぐに設定内容の転送が始まります"));
+                            (m_comparing ? QStringLiteral("ONにすると、すぐに本体の設定の読み込みが始まります")
+                                         : QStringLiteral("ONにすると、すぐに設定内容の転送が始まります")));
         showPicture(QStringLiteral("Step2.bmp"));
         cmdNext->setEnabled(false);
         repaint();
@@ -298,7 +323,7 @@ qint16 frmSendData21::ShowStep2()
 void frmSendData21::ShowFinish()
 {
     M_Step = 2;
-    lblStepNumb->setText(QStringLiteral("転送終了後の確認"));
+    lblStepNumb->setText(m_comparing ? QStringLiteral("読み込み終了後の確認") : QStringLiteral("転送終了後の確認"));
     QString done =
         m_comparing    ? QStringLiteral("本体の設定を読み込みました。画面の設定内容は変更されていません。")
         : M_IsReadMode ? QStringLiteral("転送は正常に終了しました。")
@@ -345,10 +370,13 @@ void frmSendData21::cmdNext_Click()
         m_transferRunning = true;
         result = ShowStep2();
         m_transferRunning = false;
+        if (!m_closed)
+            showPortLine();
         if (result == 0 && !m_closed && !m_engine->M_IsCanceled) {
             lblStepMsg->setText(
-                QStringLiteral("設定内容の転送が終了しました。") + kCrLf +
-                QStringLiteral("本体の電源スイッチをOFFにしてから[OK]をクリックして下さい。"));
+                (m_comparing ? QStringLiteral("本体の設定の読み込みが終了しました。")
+                             : QStringLiteral("設定内容の転送が終了しました。")) +
+                kCrLf + QStringLiteral("本体の電源スイッチをOFFにしてから[OK]をクリックして下さい。"));
             showPicture(QStringLiteral("Step3.bmp"));
             lblStepNumb->setText(QStringLiteral("STEP 3"));
             M_Step = 3;
@@ -369,9 +397,11 @@ void frmSendData21::cmdNext_Click()
             cmdNext->setEnabled(true);
         } else {
             cmdNext->setEnabled(false);
-            lblStepMsg->setText(QStringLiteral("設定内容の転送が失敗しました。") + previousSettingsText() +
-                                kCrLf +
+            lblStepMsg->setText((m_comparing ? QStringLiteral("本体の設定を読み込めませんでした。")
+                                             : QStringLiteral("設定内容の転送が失敗しました。")) +
+                                previousSettingsText() + kCrLf +
                                 QStringLiteral("[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。"));
+            showFailedLamp();
             // A failure whose cause is known names it; the cable text is for failures of the line.
             const QString cause = m_engine->FailureCause();
             ShowBottomMsg(
@@ -392,18 +422,54 @@ void frmSendData21::cmdCancel_Click()
 
 void frmSendData21::showBottomMessage(const QString &text, LinkColour colour)
 {
-    ShowBottomMsg(text, shown(colour));
+    ShowBottomMsg(m_comparing ? inReadingWords(text) : text, shown(colour));
 }
 
 void frmSendData21::showProgress(int percent)
 {
+    // The transfer proper begins on the port the device answered on.
+    showPortLine();
     pctProgress->show();
     prgCommStep->setValue(percent);
 }
 
 void frmSendData21::setCtsIndicator(LinkColour colour)
 {
+    // The failure page keeps its lamp: a device still switched on must not look like success.
+    if (m_failed)
+        return;
     shpCts->setFillColor(shown(colour));
+}
+
+void frmSendData21::showFailedLamp()
+{
+    m_failed = true;
+    shpCts->setFillColor(shown(LinkColour::Red));
+    shpCts->setToolTip(m_comparing ? QStringLiteral("本体の設定を読み込めませんでした")
+                                   : QStringLiteral("設定内容の転送が失敗しました"));
+}
+
+QString frmSendData21::portLineText() const
+{
+    const qint16 port = m_engine->M_CommPort;
+    const bool detecting = GetComAuto();
+    if (port != 0)
+        return PortWithDevice(port, CommDevicePath(port)) + QStringLiteral(" で通信します") +
+               (detecting ? QStringLiteral("（自動で検出したポート）") : QString());
+    if (detecting)
+        return QStringLiteral("通信ポートは自動で検出します（本体がつながっているポートを探します）");
+    const qint16 fixed = m_engine->M_WatchPort;
+    return PortWithDevice(fixed, CommDevicePath(fixed)) + QStringLiteral(" で通信します");
+}
+
+void frmSendData21::showPortLine()
+{
+    // Looking up a port's device reads the port map; the line changes only with the port.
+    const PortShown now{m_engine->M_CommPort, m_engine->M_WatchPort, GetComAuto()};
+    if (m_portShown && *m_portShown == now)
+        return;
+    m_portShown = now;
+    lblPort->setFullText(portLineText());
 }
 
 void frmSendData21::requestClose()
@@ -413,6 +479,8 @@ void frmSendData21::requestClose()
 
 void frmSendData21::lineWatched()
 {
+    // Detection has found the device's port by the time the line is watched on it.
+    showPortLine();
     // Switching the device off on STEP 3 always leaves the OK button usable.
     if (M_Step == 3 && !m_engine->M_IsCtsOn)
         cmdNext->setEnabled(true);

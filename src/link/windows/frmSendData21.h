@@ -12,9 +12,12 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class BottomMessageStrip;
 class ClickGuard;
 class CtsLamp;
+class ElidedLabel;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
@@ -59,6 +62,8 @@ public:
     QLabel *lblStepNumb = nullptr;
     QLabel *imgPctView = nullptr;
     QLabel *lblStepMsg = nullptr;
+    // The port the transfer uses, with its device: the fixed port, or the port detection found.
+    ElidedLabel *lblPort = nullptr;
     QWidget *pctProgress = nullptr;
     QProgressBar *prgCommStep = nullptr;
     BottomMessageStrip *pctBottomMsg = nullptr;
@@ -94,6 +99,11 @@ private:
     void cmdNext_Click();
     void cmdCancel_Click();
     void closeIfCancelled();
+    // The port line, again when the port or the way it is chosen has changed.
+    void showPortLine();
+    QString portLineText() const;
+    // The lamp of the failure page: red, and no longer following the line.
+    void showFailedLamp();
     // The line naming the kept previous settings ("" when none were kept), and the folder button.
     QString previousSettingsText();
     void openBackupFolder();
@@ -112,4 +122,14 @@ private:
     bool m_deleteWhenClosed = false;
     // A read for a comparison with the record on screen, which it leaves as it is.
     bool m_comparing = false;
+    // The failure page is shown.
+    bool m_failed = false;
+    struct PortShown
+    {
+        qint16 port = 0;
+        qint16 watched = 0;
+        bool detecting = false;
+        bool operator==(const PortShown &) const = default;
+    };
+    std::optional<PortShown> m_portShown;
 };

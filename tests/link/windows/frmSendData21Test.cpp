@@ -4,11 +4,14 @@
 #include "BottomMessageStrip.h"
 #include "ClickGuard.h"
 #include "ComuniStatus.h"
+#include "DeviceBackup.h"
+#include "ElidedLabel.h"
 #include "CtsLamp.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "NamedCase.h"
+#include "PrintQString.h"
 #include "Preferences.h"
 #include "ScriptedToolkit.h"
 #include "SessionEndWatcher.h"
@@ -335,6 +338,161 @@ TEST_F(WizardTest, aReadForAComparisonSaysThatNothingOnScreenChanges)
     w.cmdCancel->click();
 }
 
+// What each page says in each of the wizard's modes. A read for a comparison speaks of reading the
+// device on every page, as nothing is written; the plain read and the write keep their words.
+struct PagesCase
+{
+    const char *name;
+    bool readMode;
+    bool comparing;
+    QString step2;   // STEP 2's second line
+    QString running; // the bottom line while the transfer runs
+    QString step3;   // STEP 3's first line
+    QString done;    // the bottom line once the transfer has ended
+    QString heading; // the closing page's heading
+};
+
+class PageTexts : public WizardTest, public ::testing::WithParamInterface<PagesCase>
+{
+};
+
+TEST_P(PageTexts, speakOfWhatTheModeDoes)
+{
+    const PagesCase &c = GetParam();
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    loadOtherSite(sim);
+    owner.comparing = c.comparing;
+    frmSendData21 &w = openWizard(c.readMode);
+
+    QString step2;
+    OnStepLine waiting(QStringLiteral("受信：機種ｺｰﾄﾞ待ち"), [&] { step2 = w.lblStepMsg->text(); });
+    QString running;
+    OnStepLine firstBlock(QStringLiteral("送信：RO0000"), [&] { running = w.pctBottomMsg->text(); });
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(step2, QStringLiteral("本体の電源スイッチをONにします。\r\n") + c.step2);
+    EXPECT_EQ(running, c.running);
+    EXPECT_EQ(w.lblStepMsg->text(),
+              c.step3 + QStringLiteral("\r\n本体の電源スイッチをOFFにしてから[OK]をクリックして下さい。"));
+    EXPECT_EQ(w.pctBottomMsg->text(), c.done);
+    w.cmdNext->click();
+    EXPECT_EQ(w.lblStepNumb->text(), c.heading);
+    w.cmdCancel->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PageTexts,
+    ::testing::Values(
+        PagesCase{"write", false, false, QStringLiteral("ONにすると、すぐに設定内容の転送が始まります"),
+                  QStringLiteral("設定内容を転送しています。"), QStringLiteral("設定内容の転送が終了しました。"),
+                  QStringLiteral("設定内容の転送が終了しました。"), QStringLiteral("転送終了後の確認")},
+        PagesCase{"read", true, false, QStringLiteral("ONにすると、すぐに設定内容の転送が始まります"),
+                  QStringLiteral("設定内容を転送しています。"), QStringLiteral("設定内容の転送が終了しました。"),
+                  QStringLiteral("設定内容の転送が終了しました。"), QStringLiteral("転送終了後の確認")},
+        PagesCase{"compare", true, true, QStringLiteral("ONにすると、すぐに本体の設定の読み込みが始まります"),
+                  QStringLiteral("本体の設定を読み込んでいます。"),
+                  QStringLiteral("本体の設定の読み込みが終了しました。"),
+                  QStringLiteral("本体の設定の読み込みが終了しました。"), QStringLiteral("読み込み終了後の確認")}),
+    named::CaseName());
+
+// A comparison's read that fails says that the device could not be read; its lamp shows the failure.
+TEST_F(WizardTest, aComparisonsFailedReadSaysTheDeviceCouldNotBeRead)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--version"), QStringLiteral("200")});
+    useSimulator(sim, false);
+    owner.comparing = true;
+    frmSendData21 &w = openWizard(true);
+    w.cmdNext->click();
+    EXPECT_EQ(w.lblStepMsg->text(), QStringLiteral("本体の設定を読み込めませんでした。\r\n"
+                                                   "[ｷｬﾝｾﾙ]ボタンをクリックしてウィンドウを閉じて下さい。"));
+    EXPECT_FALSE(w.lblStepMsg->text().contains(QStringLiteral("転送")));
+    EXPECT_EQ(w.shpCts->fillColor(), kRed);
+    EXPECT_EQ(w.shpCts->toolTip(), QStringLiteral("本体の設定を読み込めませんでした"));
+    w.cmdCancel->click();
+}
+
+// The wizard names the port it talks through, with the device behind it: the fixed port from the
+// start; with detection, first that it will look, then the port the device answered on.
+TEST_F(WizardTest, namesTheFixedPortAndItsDeviceFromTheStart)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    const QString line = QStringLiteral("COM3 (") + sim.linkPath() + QStringLiteral(") で通信します");
+    EXPECT_EQ(w.lblPort->fullText(), line);
+    EXPECT_TRUE(w.lblPort->isVisible());
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3);
+    EXPECT_EQ(w.lblPort->fullText(), line);
+    EXPECT_EQ(w.lblPort->toolTip(), line);
+    w.cmdNext->click();
+    w.cmdCancel->click();
+}
+
+TEST_F(WizardTest, namesThePortThatDetectionFound)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, true);
+    frmSendData21 &w = openWizard(true);
+    EXPECT_EQ(w.lblPort->fullText(),
+              QStringLiteral("通信ポートは自動で検出します（本体がつながっているポートを探します）"));
+    QString whileReading;
+    OnStepLine firstBlock(QStringLiteral("送信：RO0000"), [&] { whileReading = w.lblPort->fullText(); });
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    const QString found =
+        QStringLiteral("COM3 (") + sim.linkPath() + QStringLiteral(") で通信します（自動で検出したポート）");
+    EXPECT_EQ(whileReading, found);
+    EXPECT_EQ(w.lblPort->fullText(), found);
+    w.cmdNext->click();
+    w.cmdCancel->click();
+}
+
+struct PortNameCase
+{
+    const char *name;
+    qint16 port;
+    QString device;
+    QString shown;
+};
+
+class PortNames : public ::testing::TestWithParam<PortNameCase>
+{
+};
+
+TEST_P(PortNames, giveTheDeviceWhereItSaysMoreThanThePort)
+{
+    const PortNameCase &c = GetParam();
+    EXPECT_EQ(PortWithDevice(c.port, c.device), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PortNames,
+    ::testing::Values(
+        PortNameCase{"usbAdapter", 3, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("COM3 (/dev/ttyUSB0)")},
+        PortNameCase{"noDevice", 5, QString(), QStringLiteral("COM5")},
+        PortNameCase{"thePortsOwnName", 4, QStringLiteral("COM4"), QStringLiteral("COM4")},
+        PortNameCase{"thePortsOwnDeviceName", 4, QStringLiteral("\\\\.\\COM4"), QStringLiteral("COM4")},
+        PortNameCase{"anotherPortsDevice", 2, QStringLiteral("COM7"), QStringLiteral("COM2 (COM7)")}),
+    named::CaseName());
+
+// A device of the other variant: the log keeps the line that names the settings' variant and says
+// what the device is.
+TEST_F(WizardTest, theLogSaysWhichVariantTheDeviceOfTheOtherVariantIs)
+{
+    SimProcess sim({QStringLiteral("--auto-on"), QStringLiteral("--model"), QStringLiteral("A")});
+    useSimulator(sim, false);
+    frmSendData21 &w = openWizard(false);
+    w.cmdNext->click();
+    const QStringList lines = logLines();
+    const qsizetype error = lines.indexOf(QStringLiteral("エラー：Ｆタイプの接続"));
+    ASSERT_GE(error, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_LT(error + 1, lines.size());
+    EXPECT_EQ(lines[error + 1], QStringLiteral("本体の機種：Ａタイプ（設定はＦタイプ）"));
+    w.cmdCancel->click();
+}
+
 // Enter presses the page's main button and Escape its cancel button, wherever the focus is.
 TEST_F(WizardTest, theKeyboardWalksTheWizardAsTheButtonsDo)
 {
@@ -495,6 +653,8 @@ struct FailureCase
     const char *fault;
     QString message;
     QString bottom; // the failure page's bottom line
+    // The box's icon: a warning where the device is left holding part of the new settings.
+    MsgIcon icon = MsgIcon::Information;
 };
 
 class TransferFailure : public WizardTest, public ::testing::WithParamInterface<FailureCase>
@@ -518,6 +678,7 @@ TEST_P(TransferFailure, showsItsMessageAndThenTheFailurePage)
         ASSERT_EQ(kit.boxes().size(), 1);
         EXPECT_EQ(kit.boxes()[0].text, c.message);
         EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("設定内容の転送"));
+        EXPECT_EQ(kit.boxes()[0].icon, c.icon);
     }
     EXPECT_EQ(w.M_Step, 2);
     EXPECT_EQ(w.lblStepNumb->text(), QStringLiteral("STEP 2"));
@@ -528,6 +689,12 @@ TEST_P(TransferFailure, showsItsMessageAndThenTheFailurePage)
     EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
     EXPECT_TRUE(w.cmdCancel->isVisible());
     EXPECT_TRUE(owner.calls.isEmpty());
+    // The lamp says that the transfer failed, and keeps saying it while the line is watched on,
+    // whatever the line's state: a device still switched on does not turn it green.
+    EXPECT_EQ(w.shpCts->fillColor(), kRed);
+    w.engine().LineWatchTick();
+    EXPECT_EQ(w.shpCts->fillColor(), kRed);
+    EXPECT_EQ(w.shpCts->toolTip(), QStringLiteral("設定内容の転送が失敗しました"));
 
     w.cmdCancel->click();
     EXPECT_EQ(owner.calls, QStringList{QStringLiteral("DataWrited (shown)")});
@@ -560,7 +727,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "設定内容の転送に失敗しました。\r\n"
                 "本体には新しい設定の一部だけが書き込まれています。このままでは正しく動作しません。\r\n"
                 "もう一度設定内容を転送してからご使用下さい。"),
-            QStringLiteral("アドレス 0020 のブロックが照合で一致しませんでした。")},
+            QStringLiteral("アドレス 0020 のブロックが照合で一致しませんでした。"),
+            MsgIcon::Exclamation},
         // A failure of the line itself sends the user to the cable.
         FailureCase{"hangUpBeforeAnyWrite",
                     {QStringLiteral("--auto-on")},
