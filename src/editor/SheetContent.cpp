@@ -125,11 +125,15 @@ SettingsSheetContent MakeSettingsSheet(const DeviceSettings &record, const Sheet
     if (source.unsavedChanges && !source.filePath.isEmpty())
         file += QStringLiteral("（保存していない変更を含む）");
     sheet.header << SheetRow{QStringLiteral("設定ファイル"), file};
+    // A page that comes loose is matched to its file by this date too; a record never saved has
+    // none, and says so.
+    QString saved = QStringLiteral("未保存");
     if (!source.filePath.isEmpty())
-        sheet.header << SheetRow{QStringLiteral("保存日時"), source.fileTime.isValid()
-                                                                 ? source.fileTime.toString(dateTime)
-                                                                 : QStringLiteral("不明")};
+        saved = source.fileTime.isValid() ? source.fileTime.toString(dateTime) : QStringLiteral("不明");
+    sheet.header << SheetRow{QStringLiteral("保存日時"), saved};
     sheet.header << SheetRow{QStringLiteral("印刷日"), source.printed.toString(QStringLiteral("yyyy/MM/dd"))};
+    sheet.site << SheetRow{QStringLiteral("顧客名"), QString()} << SheetRow{QStringLiteral("設置場所"), QString()}
+               << SheetRow{QStringLiteral("本体製造番号"), QString()};
 
     sheet.destinationsTitle = QStringLiteral("通報先の設定");
     sheet.destinationColumns = {QStringLiteral("通報先"), columnOf(QStringLiteral("通報種別1")),
@@ -155,5 +159,6 @@ SettingsSheetContent MakeSettingsSheet(const DeviceSettings &record, const Sheet
     sheet.confirmation.rows << SheetRow{QStringLiteral("設置者"), QString()}
                             << SheetRow{QStringLiteral("設置日"), QString()}
                             << SheetRow{QStringLiteral("お客様の確認印（署名）"), QString()};
+    sheet.continued = QStringLiteral("（続き）");
     return sheet;
 }

@@ -55,7 +55,8 @@ struct SheetSource
 struct SettingsSheetContent
 {
     QString title;          // the product name and what the sheet is
-    QList<SheetRow> header; // variant, file, the file's time, date printed
+    QList<SheetRow> header; // variant, file, the file's time, date printed: on every page
+    QList<SheetRow> site;   // customer, place and the device's serial number: empty, for a pen
     QString destinationsTitle;
     QStringList destinationColumns; // name, kind, number, answering service, report option
     QList<SheetDestination> destinations;
@@ -63,6 +64,7 @@ struct SettingsSheetContent
     QList<SheetGroup> optionGroups;
     SheetGroup messages;
     SheetGroup confirmation; // labels with empty values: filled in by hand
+    QString continued;       // added to a table's heading where it goes on over a page break
 };
 
 // The sheet of a record as the window shows it. The options the record's variant does not offer
