@@ -2,6 +2,14 @@
 
 #include <QStringList>
 
+QString ReportedVariant(const QString &deviceVariant, const QString &fileVariant)
+{
+    if (fileVariant.isEmpty() || deviceVariant == fileVariant)
+        return deviceVariant;
+    const QString file = QStringLiteral("（ファイルは") + fileVariant + QStringLiteral("）");
+    return (deviceVariant.isEmpty() ? QStringLiteral("不明") : deviceVariant) + file;
+}
+
 QString CsvField(const QString &text)
 {
     QString field = text;

@@ -13,7 +13,7 @@ struct BatchReportRow
     QString port;      // as the plan names it
     QString device;    // the device path
     QString usbSerial; // the adapter's serial number, "" when it has none
-    QString variant;
+    QString variant; // the device's, as ReportedVariant says it
     QString deviceVersion;
     QString settingsFile;
     QString result; // "書き込み完了", "変更なし" or "失敗：" and the cause
@@ -21,6 +21,11 @@ struct BatchReportRow
     QString backup;
     double seconds = 0;
 };
+
+// The 機種 column: the variant the device answered as, with the file's beside it when the device is
+// of the other variant ("Ａタイプ（ファイルはＦタイプ）"), so that the row does not pass the file's
+// variant off as the device's; "不明（ファイルはＦタイプ）" for a device that never answered.
+QString ReportedVariant(const QString &deviceVariant, const QString &fileVariant);
 
 // The field as CSV holds it: in double quotes, with its quotes doubled, when it has a comma, a
 // quote or a line end; as it is otherwise. A field that a spreadsheet would take for a formula

@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include "Globals.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
 #include "SysLog.h"
@@ -45,6 +46,22 @@ BatchRefusal failed(const QString &why)
 QString withReason(const QString &text, const QString &path, const FileError &error)
 {
     return text + QDir::toNativeSeparators(path) + QStringLiteral(" (") + error.text + QLatin1Char(')');
+}
+
+// The variant of the device on the line: the first model code its send's transfer log received. The
+// send refuses a device of the other variant before anything is written, but its log has the code.
+QString answeredVariant(const QString &logPath)
+{
+    const std::optional<QStringList> lines = textfile::readLines(logPath);
+    if (!lines)
+        return {};
+    for (const QString &line : *lines) {
+        if (line == QStringLiteral("受信：C1A"))
+            return model::typeName(model::AType);
+        if (line == QStringLiteral("受信：C1F"))
+            return model::typeName(model::FType);
+    }
+    return {};
 }
 
 } // namespace
@@ -351,6 +368,7 @@ void BatchRunner::sendEnded(int index)
     end.failedToStart = slot.process->error() == QProcess::FailedToStart;
     end.killed = !end.failedToStart && slot.process->exitStatus() == QProcess::CrashExit;
     statuslines::completeStatus(slot.row.status, end);
+    slot.row.deviceVariant = answeredVariant(slot.row.logPath);
     emit rowChanged(index);
     if (--m_running == 0 && !m_starting)
         finish();
@@ -376,7 +394,7 @@ QList<BatchReportRow> BatchRunner::reportRows() const
                                  row.device.portText,
                                  row.device.device,
                                  row.device.usbSerial,
-                                 row.device.variant,
+                                 ReportedVariant(row.deviceVariant, row.device.variant),
                                  row.status.version,
                                  QDir::toNativeSeparators(row.device.settingsPath),
                                  row.status.finished ? statuslines::resultText(row.status) : kNotRecorded,

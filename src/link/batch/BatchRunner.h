@@ -43,6 +43,9 @@ struct BatchRow
     QString logPath; // its transfer log, beside the report
     QDateTime start;
     double seconds = 0;
+    // The variant the device answered as ("Ａタイプ", "Ｆタイプ"), once its send has ended; "" when it
+    // never answered.
+    QString deviceVariant;
     bool running = false;
     bool skipped = false; // left out before the start (a file that failed its checks)
 

@@ -31,6 +31,37 @@ TEST(BatchReport, isUtf8WithAByteOrderMarkCrLfAndQuotedWhereCsvNeedsIt)
     EXPECT_TRUE(lines[2].isEmpty());
 }
 
+struct VariantCase
+{
+    const char *name;
+    const char16_t *device;
+    const char16_t *file;
+    const char16_t *shown;
+};
+
+class VariantColumn : public ::testing::TestWithParam<VariantCase>
+{
+};
+
+// The column says what the device is; the file's variant only beside a device of the other one, or
+// where the device never said.
+TEST_P(VariantColumn, givesTheDevicesVariant)
+{
+    const VariantCase &c = GetParam();
+    EXPECT_EQ(ReportedVariant(QString::fromUtf16(c.device), QString::fromUtf16(c.file)),
+              QString::fromUtf16(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, VariantColumn,
+    ::testing::Values(VariantCase{"theFilesVariant", u"Ｆタイプ", u"Ｆタイプ", u"Ｆタイプ"},
+                      VariantCase{"theOtherVariant", u"Ａタイプ", u"Ｆタイプ", u"Ａタイプ（ファイルはＦタイプ）"},
+                      VariantCase{"theOtherWayRound", u"Ｆタイプ", u"Ａタイプ", u"Ｆタイプ（ファイルはＡタイプ）"},
+                      VariantCase{"neverAnswered", u"", u"Ｆタイプ", u"不明（ファイルはＦタイプ）"},
+                      VariantCase{"anUnreadableFile", u"Ａタイプ", u"", u"Ａタイプ"},
+                      VariantCase{"nothingKnown", u"", u"", u""}),
+    named::CaseName());
+
 struct FormulaCase
 {
     const char *name;

@@ -11,13 +11,22 @@
 
 namespace {
 
-// A send that writes its arguments to args-<port>.txt, then runs the body ($port is its --port).
+// The transfer log's line of a model code received, as the send writes it (code page 932, CR LF).
+QByteArray modelCodeLine(const char *code)
+{
+    return "printf '\\216\\363\\220M\\201F" + QByteArray(code) + "\\r\\n' >> \"$log\"\n";
+}
+
+// A send that writes its arguments to args-<port>.txt, then runs the body ($port is its --port,
+// $log its --transfer-log).
 QString standIn(const TestFolder &folder, const QByteArray &body)
 {
     const QString path = folder.filePath(QStringLiteral("send.sh"));
     folder.writeBytes(
         QStringLiteral("send.sh"),
-        "#!/bin/sh\nport=; prev=\nfor a in \"$@\"; do [ \"$prev\" = --port ] && port=$a; prev=$a; done\n"
+        "#!/bin/sh\nport=; log=; prev=\n"
+        "for a in \"$@\"; do [ \"$prev\" = --port ] && port=$a; [ \"$prev\" = --transfer-log ] && log=$a; prev=$a; "
+        "done\n"
         "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args-$port.txt\"\n" +
             body);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -46,7 +55,7 @@ protected:
 TEST_F(BatchRunnerTest, eachSendsEndBecomesItsRowAndTheReportHasARowPerDevice)
 {
     // Port 1 is written, port 2 dies saying why on standard error, port 3 is left out.
-    const QString program = standIn(folder, "if [ \"$port\" = 1 ]; then\n"
+    const QString program = standIn(folder, "if [ \"$port\" = 1 ]; then\n" + modelCodeLine("C1F") +
                                             "  printf '@cv7f\\tprogress\\t100\\n@cv7f\\tblocks\\t3\\n'\n"
                                             "  printf '@cv7f\\tresult\\twritten\\twhole\\t\\n'\n"
                                             "else\n"
@@ -93,6 +102,40 @@ TEST_F(BatchRunnerTest, eachSendsEndBecomesItsRowAndTheReportHasARowPerDevice)
     ASSERT_EQ(rows.size(), 5) << "the header, three devices and the last line end";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(",COM1,/dev/fake1,,Ｆタイプ,,/s/site1.ini,書き込み完了,3,")));
     EXPECT_TRUE(rows[3].contains(QStringLiteral(",COM3,")));
+}
+
+// The report's 機種 is the device's: a device of the other variant is said to be one, beside the file's;
+// one that never answered is not given the file's variant.
+TEST_F(BatchRunnerTest, theReportGivesTheVariantEachDeviceAnsweredAs)
+{
+    const QString program = standIn(
+        folder, "case $port in\n"
+                "1) " + modelCodeLine("C1F") +
+                    "   printf '@cv7f\\tresult\\tunchanged\\twhole\\t\\n' ;;\n"
+                    "2) " + modelCodeLine("C1A") +
+                    "   printf '@cv7f\\tresult\\tfailed\\twhole\\tCorvane 7Aが接続されています。\\n'; exit 1 ;;\n"
+                    "*) echo 'COM3 を開けません。' >&2; exit 1 ;;\n"
+                    "esac\n");
+    BatchRunner runner(program, {});
+    runner.setReportPath(report());
+    for (const char *port : {"1", "2", "3"})
+        runner.addDevice(device(QString::fromLatin1(port)));
+    runner.start();
+    ASSERT_TRUE(WaitUntil([&] { return runner.hasFinished(); }, 20000));
+
+    EXPECT_EQ(runner.row(0).deviceVariant, QStringLiteral("Ｆタイプ"));
+    EXPECT_EQ(runner.row(1).deviceVariant, QStringLiteral("Ａタイプ"));
+    EXPECT_TRUE(runner.row(2).deviceVariant.isEmpty());
+    const QList<BatchReportRow> rows = runner.reportRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].variant, QStringLiteral("Ｆタイプ"));
+    EXPECT_EQ(rows[1].variant, QStringLiteral("Ａタイプ（ファイルはＦタイプ）"));
+    EXPECT_EQ(rows[2].variant, QStringLiteral("不明（ファイルはＦタイプ）"));
+    ASSERT_TRUE(runner.reportWritten());
+    const QStringList csv = QString::fromUtf8(folder.readBytes(QStringLiteral("report.csv")).mid(3))
+                                .split(QStringLiteral("\r\n"));
+    ASSERT_GE(csv.size(), 3);
+    EXPECT_EQ(csv[2].split(QLatin1Char(',')).value(4), QStringLiteral("Ａタイプ（ファイルはＦタイプ）"));
 }
 
 TEST_F(BatchRunnerTest, cancel_eachRunningSendTakesItsCancelPathAndTheRowSaysWhatTheDeviceHolds)
