@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -156,4 +157,12 @@ bool QtToolkit::openWithDesktop(const QString &path)
 {
     // A file URL, never a command line: the path cannot turn into arguments of a program.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QRect QtToolkit::availableScreenArea(const QPoint &near)
+{
+    QScreen *screen = QGuiApplication::screenAt(near);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }

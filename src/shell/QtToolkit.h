@@ -13,6 +13,7 @@ public:
     void setWaitCursor(bool on) override;
     void processEvents() override;
     bool openWithDesktop(const QString &path) override;
+    QRect availableScreenArea(const QPoint &near) override;
 
 private:
     int m_waitDepth = 0;

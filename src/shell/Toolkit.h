@@ -4,6 +4,8 @@
 // ScriptedToolkit and answer from a script.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -38,6 +40,14 @@ public:
     virtual void processEvents() = 0;
     // Opens a file with the desktop's default application. False when nothing could open it.
     virtual bool openWithDesktop(const QString &path) = 0;
+    // The part of the screen holding the point that a window may take (the screen without its
+    // panels), in the toolkit's logical pixels, so scaled screens are smaller. Empty when no
+    // screen is known: a window then keeps its designed size.
+    virtual QRect availableScreenArea(const QPoint &near)
+    {
+        (void)near;
+        return {};
+    }
 };
 
 // The toolkit in use. Before one is installed, a console toolkit answers: boxes go to standard

@@ -72,3 +72,9 @@ bool ScriptedToolkit::openWithDesktop(const QString &path)
     m_openedFiles.append(path);
     return true;
 }
+
+QRect ScriptedToolkit::availableScreenArea(const QPoint &near)
+{
+    (void)near;
+    return m_screenArea;
+}

@@ -52,6 +52,9 @@ public:
     void setWaitCursor(bool on) override;
     void processEvents() override;
     bool openWithDesktop(const QString &path) override;
+    // The screen the windows are placed on; empty (no screen known) until a test sets one.
+    QRect availableScreenArea(const QPoint &near) override;
+    void setAvailableScreenArea(const QRect &area) { m_screenArea = area; }
 
 private:
     Toolkit *m_previous = nullptr;
@@ -63,4 +66,5 @@ private:
     QStringList m_inputPrompts;
     QStringList m_openedFiles;
     int m_waitDepth = 0;
+    QRect m_screenArea;
 };
