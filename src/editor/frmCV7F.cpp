@@ -10,6 +10,7 @@
 #include "OptionsPage.h"
 #include "Preferences.h"
 #include "RecordNormalization.h"
+#include "ScreenFit.h"
 #include "ReferenceLists.h"
 #include "SettingsComparison.h"
 #include "TransferCommandWidget.h"
@@ -32,6 +33,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -109,8 +112,14 @@ void frmCV7F::buildControls()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    auto *central = new QWidget(this);
+    // The controls sit on a page that scrolls when the screen is too small for the window.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    auto *central = new QWidget(m_scroll);
     central->setObjectName(QStringLiteral("centralWidget"));
+    m_content = central;
     auto *layout = new QVBoxLayout(central);
 
     buildInstructions(central);
@@ -189,10 +198,55 @@ void frmCV7F::layOutControls(QWidget *central, QVBoxLayout *layout)
     layout->addLayout(versionRow);
     layout->setSpacing(2);
     layout->addWidget(m_pages, 1);
-    setCentralWidget(central);
+    // The controls keep the size they ask for; the window keeps it too where the screen has room
+    // (a fixed single border), see fitToScreen.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll->setWidget(central);
+    setCentralWidget(m_scroll);
+}
 
-    // A fixed single border: the window keeps the size its contents ask for.
-    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+QSize frmCV7F::designedSize() const
+{
+    // Measured as shown: the style's fonts and margins come with polishing, which showing does.
+    m_content->ensurePolished();
+    menuBar()->ensurePolished();
+    m_content->layout()->activate();
+    const QSize content = m_content->size();
+    const QSize bar = menuBar()->sizeHint();
+    return {std::max(content.width(), bar.width()), content.height() + bar.height()};
+}
+
+void frmCV7F::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitToScreen();
+    QMainWindow::setVisible(visible);
+}
+
+void frmCV7F::fitToScreen()
+{
+    const QSize designed = designedSize();
+    const QPoint near = testAttribute(Qt::WA_Moved) ? frameGeometry().center() : QPoint();
+    const QSize room = screenfit::RoomFor(this, designed, near);
+    if (!room.isValid() || room == designed) {
+        setFixedSize(designed);
+    } else {
+        // Too big for the screen: as much as it holds, no more than the designed size, and the
+        // user may make it smaller still; the page scrolls.
+        setMinimumSize(std::min(designed.width(), 320), std::min(designed.height(), 240));
+        setMaximumSize(designed);
+        resize(room);
+    }
+    screenfit::PlaceWithinScreen(this, near);
+}
+
+void frmCV7F::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // The wizard and the line monitor hide the window while they are open: it comes back where
+    // it was rather than where the window manager would place a new window.
+    if (!event->spontaneous())
+        move(pos());
 }
 
 void frmCV7F::connectTabStrip()
@@ -238,6 +292,18 @@ void frmCV7F::buildMenus()
     file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
     addCommand(file, "mnuNewConfigFile", QStringLiteral("新規作成(&N)"), &frmCV7F::mnuNewConfigFile_Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    // New keeps the variant on screen; these start a record of the variant chosen.
+    QMenu *newFor = file->addMenu(QStringLiteral("機種を選んで新規作成(&T)"));
+    newFor->setObjectName(QStringLiteral("mnuNewForModel"));
+    newFor->menuAction()->setObjectName(QStringLiteral("mnuNewForModel"));
+    const auto addNewFor = [this, newFor](const char *name, const QString &caption, qint16 modelType) {
+        auto *action = new QAction(caption, newFor);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, modelType] { newForModel(modelType); });
+        newFor->addAction(action);
+    };
+    addNewFor("mnuNewAType", QStringLiteral("Corvane 7A (アナログ回線タイプ)(&A)"), model::AType);
+    addNewFor("mnuNewFType", QStringLiteral("Corvane 7F (携帯電話タイプ)(&F)"), model::FType);
     addCommand(file, "mnuOpenConfigFile", QStringLiteral("設定ファイルを開く(&O)..."),
                &frmCV7F::mnuOpenConfigFile_Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -261,7 +327,8 @@ void frmCV7F::buildMenus()
     addCommand(file, "mnuPrint", QStringLiteral("印刷(&P)..."), &frmCV7F::mnuPrint_Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addCommand(file, "mnuSavePdf", QStringLiteral("PDFに保存(&D)..."), &frmCV7F::mnuSavePdf_Click);
-    addCommand(file, "mnuLog", QStringLiteral("ログ表示..."), &frmCV7F::mnuLog_Click);
+    addCommand(file, "mnuLog", QStringLiteral("ログ表示(&L)..."), &frmCV7F::mnuLog_Click)
+        ->setToolTip(QStringLiteral("通信ポートを開き、本体からの通信ログを表示します（保守用）"));
     addCommand(file, "mnuEndOfApp", QStringLiteral("終了(&X)"), &frmCV7F::mnuEndOfApp_Click);
     m_mnuSep1 = file->addSeparator();
     m_mnuSep1->setObjectName(QStringLiteral("mnuSep1"));
@@ -495,5 +562,8 @@ bool frmCV7F::eventFilter(QObject *watched, QEvent *event)
         showDiagnostics();
         return true;
     }
+    // The pages' controls settle their sizes once shown; the window follows its controls.
+    if (watched == m_content && event->type() == QEvent::Resize && isVisible())
+        fitToScreen();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -83,6 +84,13 @@ public:
     void DataReaded(bool settingsReplaced);
 
     QWidget *Picture1(int index) const;
+    // The pages and the instructions scroll inside the window when the screen cannot hold the
+    // window's designed size (a scaled or small screen).
+    QScrollArea *pageScroll() const { return m_scroll; }
+    // The window's size for its controls at the current font, menu bar included.
+    QSize designedSize() const;
+    // Showing fits the window to its screen first.
+    void setVisible(bool visible) override;
     QTabBar *TabStrip1() const { return m_TabStrip1; }
     DestinationsPage *destinationsPage() const { return m_destinations; }
     OptionsPage *optionsPage() const { return m_options; }
@@ -94,6 +102,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildControls();
@@ -112,6 +121,8 @@ private:
     void showRecordAsStored();
 
     void mnuNewConfigFile_Click();
+    // New for a chosen variant: the record, the reference lists and the caption of that variant.
+    void newForModel(qint16 modelType);
     void mnuOpenConfigFile_Click();
     void mnuDeviceBackups_Click();
     void mnuOverwriteFile_Click() { saveFile(); }
@@ -134,6 +145,8 @@ private:
     void mnuViewVersion_Click();
     void showDiagnostics();
     void openWizard(bool readMode);
+    // The designed size where the screen holds it, else the room there is, the pages scrolling.
+    void fitToScreen();
 
     // Save and Save As; true when the record was written.
     bool saveFile();
@@ -148,6 +161,8 @@ private:
     QLabel *m_lblProsessMsg = nullptr;
     QLabel *m_lblVersion = nullptr;
     QTabBar *m_TabStrip1 = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_Picture1[2] = {nullptr, nullptr};
     DestinationsPage *m_destinations = nullptr;

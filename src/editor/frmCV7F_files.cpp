@@ -111,6 +111,19 @@ void frmCV7F::mnuNewConfigFile_Click()
     RefreshPage();
 }
 
+void frmCV7F::newForModel(qint16 modelType)
+{
+    G_DeviceVersion.clear();
+    if (ConfirmSave() == -1)
+        return;
+    G_ModelType = modelType;
+    LoadAnswerLists();
+    LoadProcedureStrings();
+    NewSettings();
+    showRecordAsStored();
+    RefreshPage();
+}
+
 void frmCV7F::mnuOpenConfigFile_Click()
 {
     if (ConfirmSave() == -1)

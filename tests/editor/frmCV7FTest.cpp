@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "NamedCase.h"
 #include "Preferences.h"
+#include "ScreenFit.h"
 #include "ReferenceLists.h"
 #include "ScriptedToolkit.h"
 #include "SettingsFile.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -130,6 +133,7 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
     };
     const Entry fileMenu[] = {
         {"mnuNewConfigFile", u"新規作成(&N)", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"mnuNewForModel", u"機種を選んで新規作成(&T)", {}},
         {"mnuOpenConfigFile", u"設定ファイルを開く(&O)...", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"mnuDeviceBackups", u"本体の以前の設定を開く(&B)...", {}},
         {"mnuOverwriteFile", u"上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -140,7 +144,7 @@ TEST_F(MainWindowTest, menusCarryTheirCaptionsAndShortcutsInOrder)
         {"mnuBatchSend", u"複数台に書き込む(&M)...", {}},
         {"mnuPrint", u"印刷(&P)...", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"mnuSavePdf", u"PDFに保存(&D)...", {}},
-        {"mnuLog", u"ログ表示...", {}},
+        {"mnuLog", u"ログ表示(&L)...", {}},
         {"mnuEndOfApp", u"終了(&X)", {}},
     };
     QMenu *file = window().findChild<QMenu *>(QStringLiteral("mnuFile"));
@@ -268,6 +272,72 @@ TEST_F(MainWindowTest, theWindowCannotBeMadeSmallerThanItsDesignedLayout)
     EXPECT_EQ(w.size(), designed);
 }
 
+// A 1920×1080 laptop screen at 200 %: 960×540 logical pixels, less a panel.
+TEST_F(MainWindowTest, onAScaledScreenTheWindowFitsAndEveryControlScrollsIntoView)
+{
+    const QRect screen(0, 0, 960, 516);
+    kit.setAvailableScreenArea(screen);
+    frmCV7F &w = window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Every destination in use, so that each shows its number boxes and their buttons.
+    for (int i = 1; i <= 6; ++i)
+        G_Settings.intTelType(i) = teltype::Voice;
+    w.ShowRecord();
+    w.RefreshPage();
+    const QSize designed = w.designedSize();
+    ASSERT_GT(designed.width(), screen.width()) << "the window would fit without scrolling";
+    ASSERT_GT(designed.height(), screen.height());
+
+    const QRect frame(w.pos(), w.size().grownBy(screenfit::FrameMargins(&w)));
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                        << frame.height();
+    EXPECT_LE(w.menuBar()->sizeHint().width(), w.width()) << "a menu would fold away";
+
+    QScrollArea *scroll = w.pageScroll();
+    ASSERT_NE(scroll, nullptr);
+    const QRect viewport = scroll->viewport()->rect();
+    for (int tab : {0, 1}) {
+        w.TabStrip1()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        QList<QWidget *> controls = w.Picture1(tab)->findChildren<QWidget *>();
+        controls << w.TabStrip1() << w.findChild<QWidget *>(QStringLiteral("lblVersion"));
+        int reached = 0;
+        for (QWidget *control : controls) {
+            const bool input = control->inherits("QAbstractButton") || control->inherits("QLineEdit") ||
+                               control->inherits("QComboBox") || control->inherits("QAbstractSpinBox") ||
+                               control == w.TabStrip1();
+            if (!input || !control->isVisibleTo(&w) || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            // As far as the scroll bars go towards the control's corner: a control the pages
+            // place beyond the scrolled area, or one larger than the view, stays partly hidden.
+            const QPoint inPage = control->mapTo(scroll->widget(), QPoint(0, 0));
+            scroll->horizontalScrollBar()->setValue(inPage.x());
+            scroll->verticalScrollBar()->setValue(inPage.y());
+            const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(viewport.contains(shown)) << tab << ' ' << control->objectName().toStdString()
+                                                  << " stays out of view";
+            ++reached;
+        }
+        EXPECT_GT(reached, 20) << "tab " << tab;
+    }
+    // The far corner of the pages, where the last groups sit.
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QPoint corner = w.Picture1(1)->mapTo(scroll->viewport(), QPoint(w.Picture1(1)->width(), w.Picture1(1)->height()));
+    EXPECT_TRUE(viewport.adjusted(0, 0, 1, 1).contains(corner));
+}
+
+TEST_F(MainWindowTest, onAScreenThatHoldsItTheWindowKeepsItsDesignedSizeWithoutScrollBars)
+{
+    kit.setAvailableScreenArea(QRect(0, 0, 1366, 738));
+    frmCV7F &w = window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), w.designedSize());
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.pageScroll()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w.pageScroll()->verticalScrollBar()->isVisible());
+}
+
 TEST_F(MainWindowTest, versionLabelFollowsTheLastTransfer)
 {
     window();
@@ -313,6 +383,55 @@ TEST_F(MainWindowTest, newAnsweredCancelKeepsTheRecordButForgetsTheVersion)
     EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
               QStringLiteral("本体バージョン ???"));
 }
+
+struct NewForModelCase
+{
+    const char *name;
+    qint16 startWith;
+    const char *entry;
+    qint16 chosen;
+};
+
+class NewForModelTest : public MainWindowTest, public ::testing::WithParamInterface<NewForModelCase>
+{
+};
+
+TEST_P(NewForModelTest, startsAnUntitledRecordOfTheChosenVariant)
+{
+    const NewForModelCase &c = GetParam();
+    G_ModelType = c.startWith;
+    window();
+    editRecord();
+    kit.answerNext(MsgResult::No);
+    trigger(QString::fromLatin1(c.entry));
+
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, kSaveQuestion);
+    EXPECT_EQ(G_ModelType, c.chosen);
+    EXPECT_EQ(G_Settings.intModelType, c.chosen);
+    EXPECT_TRUE(G_SettingsPath.isEmpty());
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(window().windowTitle(), WindowCaption(QString(), c.chosen));
+    EXPECT_TRUE(window().windowTitle().contains(c.chosen == model::AType ? kACaption : kFCaption));
+}
+
+TEST_F(MainWindowTest, newForAVariantAnsweredCancelKeepsVariantAndEdits)
+{
+    G_ModelType = model::FType;
+    window();
+    editRecord();
+    const DeviceSettings edited = G_Settings;
+    kit.answerNext(MsgResult::Cancel);
+    trigger(QStringLiteral("mnuNewAType"));
+    EXPECT_EQ(G_ModelType, model::FType);
+    EXPECT_EQ(G_Settings, edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, NewForModelTest,
+                         ::testing::Values(NewForModelCase{"FToA", model::FType, "mnuNewAType", model::AType},
+                                           NewForModelCase{"AToF", model::AType, "mnuNewFType", model::FType},
+                                           NewForModelCase{"AToA", model::AType, "mnuNewAType", model::AType}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, newAnsweredNoDiscardsTheEditsAndUntitles)
 {
