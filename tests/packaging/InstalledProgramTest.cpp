@@ -4,11 +4,15 @@
 #include "Globals.h"
 #include "TextFile.h"
 #include "UnpackedPackage.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+
+#include <signal.h>
 
 namespace {
 
@@ -182,6 +186,51 @@ TEST_F(InstalledProgram, aPerUserFolderThatCannotBeCreatedIsAStartupErrorNamingI
                   home.userFolder() + QStringLiteral("\\nフォルダの場所と書き込みの権限を確認して下さい。")})
         << started.ran.err.toStdString();
     expectTreeUnchanged();
+}
+
+// The end of the session (SIGTERM from a log-out or `kill`) may come while the box about a file
+// named on the command line is up, before the program's own loop runs: it must still end.
+TEST_F(InstalledProgram, endsOnSigtermWhileABoxIsUpBeforeItsLoopRuns)
+{
+    TestHome home;
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CV7F_WINDOW_PROBE));
+    env.insert(QStringLiteral("CV7F_PROBE_HOLD_BOXES"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(package().root + QStringLiteral("/usr/bin/cv7f"), {home.filePath(QStringLiteral("NONE.INI"))});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray err;
+    while (!err.contains("PROBE BOX") && program.waitForReadyRead(30000))
+        err += program.readAllStandardError();
+    ASSERT_TRUE(err.contains("PROBE BOX")) << err.toStdString();
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(15000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << "still running after SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+}
+
+TEST_F(InstalledProgram, helpAndVersionAnswerWithoutADisplay)
+{
+    TestHome home;
+    QProcessEnvironment env = home.environment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString cv7f = package().root + QStringLiteral("/usr/bin/cv7f");
+
+    const Ran help = RunProgram(cv7f, {QStringLiteral("--help")}, env);
+    EXPECT_EQ(help.status, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: cv7f [設定ファイル]\n"))) << help.out.toStdString();
+    const Ran version = RunProgram(cv7f, {QStringLiteral("--version")}, env);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("cv7f ") + QString::fromLatin1(version::kText) + QLatin1Char('\n'));
+    EXPECT_FALSE(QFileInfo::exists(home.userFolder())) << "nothing is started for an answer";
 }
 
 } // namespace

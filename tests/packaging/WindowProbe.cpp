@@ -5,6 +5,8 @@
 //   PROBE BOX <tab> title <tab> text        (CR and LF written as \r and \n)
 //   PROBE WINDOW <tab> caption
 //   PROBE TIMEOUT                           (nothing to report within 30 s; exit status 124)
+// With CV7F_PROBE_HOLD_BOXES set, boxes are reported but left open, for a test that acts on the
+// program while a box is up.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
@@ -47,6 +49,8 @@ bool poll()
         boxOpen = true;
         report(QStringLiteral("BOX\t") + escaped(box->windowTitle()) + QLatin1Char('\t') +
                escaped(box->text()));
+        if (qEnvironmentVariableIsSet("CV7F_PROBE_HOLD_BOXES"))
+            continue;
         QAbstractButton *button = box->defaultButton();
         if (!button && !box->buttons().isEmpty())
             button = box->buttons().first();
