@@ -199,11 +199,12 @@ TEST_F(InstalledProgram, endsOnSigtermWhileABoxIsUpBeforeItsLoopRuns)
     env.insert(QStringLiteral("CV7F_PROBE_HOLD_BOXES"), QStringLiteral("1"));
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(package().root + QStringLiteral("/usr/bin/cv7f"), {home.filePath(QStringLiteral("NONE.INI"))});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray err;
     while (!err.contains("PROBE BOX") && program.waitForReadyRead(30000))
-        err += program.readAllStandardError();
+        err += program.readAll();
     ASSERT_TRUE(err.contains("PROBE BOX")) << err.toStdString();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
