@@ -16,14 +16,29 @@ namespace {
 
 const QString kTitle = QStringLiteral("本体の以前の設定");
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kPortColumn = 3;
+constexpr int kWrittenColumn = 4;
 
 } // namespace
 
 QStringList DeviceBackupRow(const KeptBackup &backup)
 {
     const QString file = backup.iniPath.isEmpty() ? backup.binPath : backup.iniPath;
+    const BackupOrigin &origin = backup.origin;
+    QString port = origin.port;
+    if (!origin.device.isEmpty())
+        port += (port.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (")) + origin.device + QLatin1Char(')');
+    QString written;
+    if (!origin.isEmpty() && !origin.fileUnknown) {
+        written = origin.settingsFile.isEmpty() ? QStringLiteral("(無題)")
+                                                : QFileInfo(origin.settingsFile).fileName() +
+                                                      (origin.unsaved ? QStringLiteral("(未保存)") : QString());
+    }
     return {backup.when.toString(QStringLiteral("yyyy/MM/dd")),
-            backup.when.toString(QStringLiteral("HH:mm:ss")), model::productName(backup.modelType),
+            backup.when.toString(QStringLiteral("HH:mm:ss")),
+            model::productName(backup.modelType),
+            port,
+            written,
             QFileInfo(file).fileName()};
 }
 
@@ -55,11 +70,16 @@ frmDeviceBackups::frmDeviceBackups(const QString &folder, std::function<void(con
     lvwBackups->setObjectName(QStringLiteral("lvwBackups"));
     lvwBackups->setRootIsDecorated(false);
     lvwBackups->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvwBackups->setHeaderLabels(
-        {QStringLiteral("日付"), QStringLiteral("時刻"), QStringLiteral("機種"), QStringLiteral("ファイル")});
-    for (const KeptBackup &backup : std::as_const(m_backups))
-        new QTreeWidgetItem(lvwBackups, DeviceBackupRow(backup));
-    for (int column = 0; column < 3; ++column)
+    lvwBackups->setHeaderLabels({QStringLiteral("日付"), QStringLiteral("時刻"), QStringLiteral("機種"),
+                                 QStringLiteral("ポート"), QStringLiteral("書き込んだ設定ファイル"),
+                                 QStringLiteral("保存したファイル")});
+    for (const KeptBackup &backup : std::as_const(m_backups)) {
+        auto *item = new QTreeWidgetItem(lvwBackups, DeviceBackupRow(backup));
+        // The whole path where the column shows a name.
+        item->setToolTip(kPortColumn, item->text(kPortColumn));
+        item->setToolTip(kWrittenColumn, QDir::toNativeSeparators(backup.origin.settingsFile));
+    }
+    for (int column = 0; column < lvwBackups->columnCount(); ++column)
         lvwBackups->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (!m_backups.isEmpty())
         lvwBackups->setCurrentItem(lvwBackups->topLevelItem(0));
@@ -84,7 +104,7 @@ frmDeviceBackups::frmDeviceBackups(const QString &folder, std::function<void(con
     connect(cmdOpenFolder, &QPushButton::clicked, this, &frmDeviceBackups::openFolder);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(lvwBackups, &QTreeWidget::itemActivated, this, [this] { openSelected(); });
-    resize(560, 320);
+    resize(760, 320);
 }
 
 frmDeviceBackups::~frmDeviceBackups() = default;

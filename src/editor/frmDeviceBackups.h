@@ -12,7 +12,10 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// The row of a backup as the list shows it: date, time, variant and file name.
+// The row of a backup as the list shows it: date, time, variant, the port of the write (with its
+// device), the settings file the write sent ("(無題)" for an untitled record, "(未保存)" after the
+// name of one with edits its file did not hold) and the backup's own file name. The port and the
+// settings file are blank for a backup kept without a note of them.
 QStringList DeviceBackupRow(const KeptBackup &backup);
 
 class frmDeviceBackups final : public QDialog

@@ -307,11 +307,18 @@ TEST_F(DeviceCommandTest, theSettingsKeptBeforeAWriteAreTheFileAReadOfTheSameDev
     trigger(QStringLiteral("mnuMakeConfigFile"));
     ASSERT_EQ(G_SettingsPath, received);
 
-    open(settingsFile(QStringLiteral("new.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222")));
+    const QString sent =
+        settingsFile(QStringLiteral("new.INI"), QStringLiteral("0312345678"), QStringLiteral("0451112222"));
+    open(sent);
     trigger(QStringLiteral("mnuSendData"));
     runWizardToTheEnd();
     const QList<KeptBackup> kept = ListDeviceBackups();
     ASSERT_EQ(kept.size(), 1);
+    // The note beside it names the port of the write, its device and the file on screen.
+    EXPECT_EQ(kept[0].origin.port, QStringLiteral("COM3"));
+    EXPECT_EQ(kept[0].origin.device, sim.linkPath());
+    EXPECT_EQ(kept[0].origin.settingsFile, QDir::toNativeSeparators(sent));
+    EXPECT_FALSE(kept[0].origin.unsaved);
     EXPECT_EQ(folder.readBytes(QDir(folder.filePath(QString())).relativeFilePath(kept[0].iniPath)),
               folder.readBytes(QStringLiteral("received.INI")));
 }

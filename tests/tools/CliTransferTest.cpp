@@ -3,6 +3,7 @@
 #include "CliTestSupport.h"
 
 #include "Cls_Ini.h"
+#include "DeviceBackup.h"
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
@@ -157,6 +158,13 @@ TEST_F(CliTransfer, sendOverOtherSettings_keepsThemAndSaysWhere)
     EXPECT_TRUE(backup.startsWith(QDir(WritableFolder()).filePath(QStringLiteral("device-backups/"))))
         << backup.toStdString();
     EXPECT_TRUE(backup.endsWith(QStringLiteral("-7F.INI"))) << backup.toStdString();
+    // Beside it, the port the send went through and the file it wrote.
+    const QList<KeptBackup> listed = ListDeviceBackups(QDir(WritableFolder()).filePath(QStringLiteral("device-backups")));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].origin.port, QStringLiteral("COM") + kPortText);
+    EXPECT_EQ(listed[0].origin.device, sim.linkPath());
+    EXPECT_EQ(listed[0].origin.settingsFile, QDir::toNativeSeparators(secondPath));
+    EXPECT_FALSE(listed[0].origin.unsaved);
 
     // The kept file puts the first settings back: opened in the window, it sends the image the
     // window sent for the first file.

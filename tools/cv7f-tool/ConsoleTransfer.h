@@ -48,6 +48,7 @@ public:
     int finish(qint16 result) const;
 
     const TransferEngine &engine() const { return m_engine; }
+    TransferEngine &engine() { return m_engine; }
     // The transfer's steps go to standard output unless a command keeps that for its own result;
     // they are written to the transfer log in any case.
     void setEchoSteps(bool echo) { m_echoSteps = echo; }

@@ -9,6 +9,8 @@
 #include "ValidateCommand.h"
 #include "Validation.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString kIgnoreErrors = QStringLiteral("ignore-errors");
 // What a batch gives each of its sends: status lines in place of the steps, and a transfer log of
@@ -60,6 +62,8 @@ int SendCommand::execute(const QStringList &args)
     if (parser.isSet(kTransferLog))
         SetTransferLogPath(parser.value(kTransferLog));
     ConsoleTransfer transfer(false, choice);
+    // The file sent is what the device's previous settings are noted as written over with.
+    transfer.engine().SetWrittenFile(QFileInfo(parser.positionalArguments().at(0)).absoluteFilePath(), false);
     transfer.setStatusLines(parser.isSet(kStatusLines));
     if (parser.isSet(kStatusLines))
         transfer.cancelWhenInputCloses();

@@ -1,10 +1,12 @@
 #include "DeviceBackup.h"
 
+#include "Cp932.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
 #include "SettingsFile.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,29 @@
 
 #include <algorithm>
 #include <array>
+
+namespace {
+
+const QString kOriginSection = QStringLiteral("[書き込み]");
+const QString kPortKey = QStringLiteral("ポート");
+const QString kDeviceKey = QStringLiteral("機器");
+const QString kFileKey = QStringLiteral("設定ファイル");
+const QString kUnsavedKey = QStringLiteral("未保存");
+
+// A value the note can hold as it is: one line, every character in code page 932.
+bool fitsOneLine(const QString &value)
+{
+    return std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c != QLatin1Char('\r') && c != QLatin1Char('\n') && cp932::charCode(c) >= 0;
+    });
+}
+
+QString originPathOf(const QString &base)
+{
+    return base + QStringLiteral(".txt");
+}
+
+} // namespace
 
 QString PreviousSettingsFile(const DeviceBackup &backup)
 {
@@ -44,7 +69,7 @@ QString DeviceBackupFolder()
 
 std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint16 modelType,
                                              const QDateTime &when, const QString &folder, QString *reason,
-                                             const RecordForm &form)
+                                             const RecordForm &form, const BackupOrigin &origin)
 {
     // The reason, with the file or folder it concerns.
     auto fail = [reason](const QString &why, const QString &path) -> std::optional<DeviceBackup> {
@@ -59,13 +84,14 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
     const QString stem = when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
                          (modelType == model::AType ? QStringLiteral("7A") : QStringLiteral("7F"));
     // A new name every time: a backup is never replaced, not even by one made in the same second.
-    // A name is free only when neither file of the pair has it, as a file or as a link.
+    // A name is free only when none of its files has it, as a file or as a link: a note left from
+    // elsewhere must not pass for this backup's.
     const auto bytes = QByteArray(reinterpret_cast<const char *>(memory.data()), length);
     QString base;
     QString binPath;
     for (int n = 1;; ++n) {
         base = QDir(folder).filePath(n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-        if (safefile::nameTaken(base + QStringLiteral(".INI")))
+        if (safefile::nameTaken(base + QStringLiteral(".INI")) || safefile::nameTaken(originPathOf(base)))
             continue;
         binPath = base + QStringLiteral(".bin");
         FileError error;
@@ -76,7 +102,10 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
             return fail(error.text, binPath);
     }
 
-    DeviceBackup backup{binPath, QString()};
+    DeviceBackup backup{binPath, QString(), QString()};
+    // Written first, as the .bin's companion: a backup whose .INI fails still says where it came from.
+    if (!origin.isEmpty() && WriteBackupOrigin(originPathOf(base), origin))
+        backup.originPath = originPathOf(base);
     // The record as the image reader makes it of the same bytes; a memory the reader rejects is
     // kept as bytes only.
     std::array<quint8, eeprom::kBufferSize> image{};
@@ -93,6 +122,53 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
         backup.iniPath = ini;
     }
     return backup;
+}
+
+bool WriteBackupOrigin(const QString &path, const BackupOrigin &origin)
+{
+    QStringList lines{kOriginSection};
+    const auto add = [&lines](const QString &key, const QString &value, bool evenEmpty) {
+        if ((evenEmpty || !value.isEmpty()) && fitsOneLine(value))
+            lines << key + QLatin1Char('=') + value;
+    };
+    add(kPortKey, origin.port, false);
+    add(kDeviceKey, QDir::toNativeSeparators(origin.device), false);
+    add(kFileKey, QDir::toNativeSeparators(origin.settingsFile), true);
+    lines << kUnsavedKey + QLatin1Char('=') + (origin.unsaved ? QLatin1Char('1') : QLatin1Char('0'));
+    return safefile::createNew(path, textfile::encodeLines(lines));
+}
+
+BackupOrigin ReadBackupOrigin(const QString &path)
+{
+    BackupOrigin origin;
+    const std::optional<QStringList> lines = textfile::readLines(path);
+    if (!lines)
+        return origin;
+    bool inSection = false;
+    bool fileNamed = false;
+    for (const QString &line : *lines) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line.trimmed() == kOriginSection;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inSection || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1);
+        if (key == kPortKey) {
+            origin.port = value;
+        } else if (key == kDeviceKey) {
+            origin.device = value;
+        } else if (key == kFileKey) {
+            origin.settingsFile = value;
+            fileNamed = true;
+        } else if (key == kUnsavedKey) {
+            origin.unsaved = value.trimmed() == QLatin1String("1");
+        }
+    }
+    origin.fileUnknown = !fileNamed;
+    return origin;
 }
 
 QList<KeptBackup> ListDeviceBackups(const QString &folder)
@@ -116,6 +192,14 @@ QList<KeptBackup> ListDeviceBackups(const QString &folder)
         (m.captured(4) == QStringLiteral("INI") ? backup.iniPath : backup.binPath) = entry.filePath();
     }
     QList<KeptBackup> list = found.values();
+    for (KeptBackup &backup : list) {
+        const QString kept = backup.binPath.isEmpty() ? backup.iniPath : backup.binPath;
+        const QFileInfo file(kept);
+        const QFileInfo note(originPathOf(file.absoluteDir().filePath(file.completeBaseName())));
+        // A note that is a link or not a file is no note of this program's.
+        if (note.isFile() && !note.isSymLink())
+            backup.origin = ReadBackupOrigin(note.filePath());
+    }
     std::sort(list.begin(), list.end(), [](const KeptBackup &a, const KeptBackup &b) {
         return a.when != b.when ? a.when > b.when : a.sequence > b.sequence;
     });

@@ -75,6 +75,14 @@ public:
     void SetBackupFolder(const QString &folder) { m_backupFolder = folder; }
     // The form the backup's settings file takes: the one a read's saved file has (see SaveDeviceBackup).
     void SetBackupRecordForm(RecordForm form) { m_backupForm = std::move(form); }
+    // The settings file whose record this write sends ("" for an untitled record), and whether the
+    // record holds edits the file does not: noted beside the backup with the port, so that the list
+    // of previous settings says which write each came before.
+    void SetWrittenFile(const QString &path, bool unsaved)
+    {
+        m_writtenFile = path;
+        m_writtenUnsaved = unsaved;
+    }
 
     // Once the device has answered with its model code, a reply that does not come within this
     // time ends the transfer. The wait for the model code itself has no limit: the user has to
@@ -196,6 +204,8 @@ private:
     DeviceBackup m_backup;
     QString m_backupFolder;
     RecordForm m_backupForm;
+    QString m_writtenFile;
+    bool m_writtenUnsaved = false;
     bool m_writeIncomplete = false;
     // The user has been told that the device holds incomplete settings.
     bool m_incompleteTold = false;

@@ -148,8 +148,10 @@ bool TransferEngine::keepPreviousMemory(std::array<quint8, eeprom::kBufferSize> 
     std::copy_n(bytRcv.begin(), kBlockSize, before.begin());
     QString reason;
     const QString folder = m_backupFolder.isEmpty() ? DeviceBackupFolder() : m_backupFolder;
+    const BackupOrigin origin{QStringLiteral("COM") + QString::number(M_CommPort), CommDevicePath(M_CommPort),
+                              m_writtenFile, m_writtenUnsaved};
     const std::optional<DeviceBackup> saved =
-        SaveDeviceBackup(before, length, G_ModelType, LogNow(), folder, &reason, m_backupForm);
+        SaveDeviceBackup(before, length, G_ModelType, LogNow(), folder, &reason, m_backupForm, origin);
     if (!saved) {
         log(QStringLiteral("エラー"), QStringLiteral("本体設定の保存"));
         m_failureCause = QStringLiteral("本体の設定を保存できませんでした。");

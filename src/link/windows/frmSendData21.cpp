@@ -8,6 +8,7 @@
 #include "ElidedLabel.h"
 #include "Globals.h"
 #include "Preferences.h"
+#include "SettingsFile.h"
 #include "ProgramFolder.h"
 #include "SysLog.h"
 #include "Toolkit.h"
@@ -101,6 +102,8 @@ frmSendData21::frmSendData21(TransferOwner *owner, bool readMode, QWidget *paren
 
     pctProgress->hide();
     m_comparing = M_IsReadMode && m_owner && m_owner->readsForComparison();
+    // What a write sends is the main window's record: its file, and whether it holds more.
+    m_engine->SetWrittenFile(G_SettingsPath, IsSettingsChanged());
     setWindowTitle(m_comparing    ? QStringLiteral("本体の設定と比較")
                    : M_IsReadMode ? QStringLiteral("設定内容を読み込む")
                                   : QStringLiteral("設定内容の転送"));

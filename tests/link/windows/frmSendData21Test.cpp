@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTest>
 #include <QTimer>
@@ -279,6 +280,35 @@ TEST_F(WizardTest, aWriteOverOtherSettingsSaysWhereTheyWereKept)
                   QStringLiteral(" に保存しました。\r\n"
                                  "[閉じる]ボタンをクリックすると設定画面に戻ります。"));
     EXPECT_TRUE(QFile::exists(kept));
+    w.cmdCancel->click();
+}
+
+// The note beside the kept settings names the port the write went through, its device, and the
+// main window's file, marked unsaved when the record sent held edits the file did not.
+TEST_F(WizardTest, theKeptSettingsNoteThePortAndTheFileOnScreen)
+{
+    SimProcess sim({QStringLiteral("--auto-on")});
+    useSimulator(sim, false);
+    loadOtherSite(sim);
+    const QString site = folder.filePath(QStringLiteral("site.INI"));
+    G_SettingsPath = site;
+    G_SavedSettings = G_Settings;
+    G_SavedSettings.strTelNum(3) = QStringLiteral("0471234567");
+    const auto restore = qScopeGuard([] {
+        G_SettingsPath.clear();
+        G_SavedSettings = G_Settings;
+    });
+
+    frmSendData21 &w = openWizard(false);
+    w.cmdNext->click();
+    ASSERT_EQ(w.M_Step, 3) << kit.boxTexts().join(QLatin1Char('\n')).toStdString();
+    const QList<KeptBackup> kept = ListDeviceBackups(folder.filePath(QStringLiteral("device-backups")));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].origin.port, QStringLiteral("COM3"));
+    EXPECT_EQ(kept[0].origin.device, sim.linkPath());
+    EXPECT_EQ(kept[0].origin.settingsFile, QDir::toNativeSeparators(site));
+    EXPECT_TRUE(kept[0].origin.unsaved);
+    w.cmdNext->click();
     w.cmdCancel->click();
 }
 
