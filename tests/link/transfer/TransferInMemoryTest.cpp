@@ -268,9 +268,12 @@ TEST_P(PreviousMemory, isKeptAsBytesAndSettingsFileBeforeTheFirstBlockChanges)
         return;
     }
 
+    // The note beside them says which write they came before.
     EXPECT_EQ(backupFiles(backups), (QStringList{QStringLiteral("20261215-090507-7F.INI"),
-                                                 QStringLiteral("20261215-090507-7F.bin")}))
+                                                 QStringLiteral("20261215-090507-7F.bin"),
+                                                 QStringLiteral("20261215-090507-7F.txt")}))
         << "named by the time of the write";
+    EXPECT_EQ(kept.originPath, QDir(backups).filePath(QStringLiteral("20261215-090507-7F.txt")));
     EXPECT_EQ(kept.binPath, QDir(backups).filePath(QStringLiteral("20261215-090507-7F.bin")));
     QFile bin(kept.binPath);
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
