@@ -13,10 +13,16 @@
 #include "SheetContent.h"
 #include "Toolkit.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +53,69 @@ QString proposedPdfName()
     return IsInDeviceBackupFolder(G_SettingsPath) ? name : file.dir().filePath(name);
 }
 
+// Qt's preview ends its tool bar with page setup and print. On a scaled screen the bar is wider
+// than the window and its last buttons go behind the overflow arrow, print among them; moved to
+// the front, with its name beside its icon, print stays in sight at any width.
+void bringPrintToFront(QPrintPreviewDialog &preview)
+{
+    auto *bar = preview.findChild<QToolBar *>();
+    if (!bar || bar->actions().size() < 3)
+        return;
+    const QList<QAction *> actions = bar->actions();
+    QAction *print = actions.last();
+    QAction *pageSetup = actions.at(actions.size() - 2);
+    const QActionGroup *group = print->actionGroup();
+    if (!group || group != pageSetup->actionGroup() || group->actions().size() != 2)
+        return;
+    QAction *first = actions.first();
+    bar->removeAction(print);
+    bar->removeAction(pageSetup);
+    bar->insertAction(first, print);
+    bar->insertAction(first, pageSetup);
+    bar->insertSeparator(first);
+    print->setObjectName(QStringLiteral("printAction"));
+    pageSetup->setObjectName(QStringLiteral("pageSetupAction"));
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(print)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+// The window manager's frame around the window: known once the window is shown, until then the
+// title bar alone is counted.
+QMargins frameOf(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    if (!margins.isNull())
+        return margins;
+    return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0);
+}
+
+// Wide enough for the whole tool bar and as tall as the screen allows (the page is tall), but
+// never larger than the part of the screen a window may take, and placed inside it, over the main
+// window where there is room.
+void fitPreviewToScreen(QPrintPreviewDialog &preview, const QWidget &owner)
+{
+    const QPoint centre = owner.frameGeometry().center();
+    const QRect area = toolkit().availableScreenArea(centre);
+    if (area.isEmpty())
+        return;
+    const QMargins frame = frameOf(preview);
+    const QSize room = area.size().shrunkBy(frame);
+    QSize size = preview.sizeHint();
+    if (const auto *bar = preview.findChild<QToolBar *>())
+        size.setWidth(std::max(size.width(), bar->sizeHint().width() + 16));
+    size.setHeight(room.height());
+    size = size.boundedTo(room).expandedTo(preview.minimumSize());
+    preview.resize(size);
+    QRect placed(QPoint(), size.grownBy(frame));
+    placed.moveCenter(centre);
+    placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+    preview.move(placed.topLeft());
+}
+
 } // namespace
 
 void frmCV7F::mnuPrint_Click()
@@ -62,7 +131,11 @@ void frmCV7F::mnuPrint_Click()
     printer->setDocName(sheet.title);
     connect(preview, &QPrintPreviewDialog::paintRequested, preview,
             [sheet](QPrinter *target) { PaintSettingsSheet(*target, sheet); });
+    bringPrintToFront(*preview);
+    fitPreviewToScreen(*preview, *this);
     preview->open();
+    // Shown, the window has the frame the window manager gave it, which must fit too.
+    fitPreviewToScreen(*preview, *this);
 }
 
 void frmCV7F::mnuSavePdf_Click()

@@ -6,7 +6,10 @@
 #include "NamedCase.h"
 #include "PdfTools.h"
 #include "Preferences.h"
+#include "ReferenceLists.h"
 #include "ScriptedToolkit.h"
+#include "SettingsSheet.h"
+#include "SheetContent.h"
 #include "SettingsFile.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
@@ -19,7 +22,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPdfWriter>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -209,6 +214,104 @@ TEST_F(SheetCommandsTest, printOpensThePreviewOfTheSheetOnA4Portrait)
     ASSERT_NE(pages, nullptr);
     QTRY_VERIFY(pages->pageCount() >= 1);
     EXPECT_LE(pages->pageCount(), 2);
+    preview->close();
+}
+
+// On a screen scaled to 200 %, a 1920 x 1080 screen is 960 x 540 logical pixels and a 1366 x 768
+// one 683 x 384: the preview opens inside the area a window may take, with its print button in
+// sight even where the tool bar is too wide and hides its last buttons behind its arrow.
+struct ScreenCase
+{
+    const char *name;
+    QRect area;
+    bool barOverflows;
+};
+
+class SheetPreviewScreen : public SheetCommandsTest, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+TEST_P(SheetPreviewScreen, opensInsideTheScreenWithPrintInSight)
+{
+    const ScreenCase &c = GetParam();
+    kit.setAvailableScreenArea(c.area);
+    openSite();
+    trigger("mnuPrint");
+    auto *preview = window().findChild<QPrintPreviewDialog *>(QStringLiteral("frmPrintPreview"));
+    ASSERT_NE(preview, nullptr);
+    QTRY_VERIFY(preview->isVisible());
+    EXPECT_TRUE(c.area.contains(preview->frameGeometry()))
+        << preview->frameGeometry().x() << "," << preview->frameGeometry().y() << " "
+        << preview->frameGeometry().width() << "x" << preview->frameGeometry().height();
+
+    auto *bar = preview->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    const auto *print = preview->findChild<QAction *>(QStringLiteral("printAction"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(bar->actions().first(), print);
+    QWidget *button = bar->widgetForAction(const_cast<QAction *>(print));
+    ASSERT_NE(button, nullptr);
+    QTRY_VERIFY(button->isVisible());
+    EXPECT_TRUE(bar->rect().contains(button->geometry()));
+    EXPECT_TRUE(preview->rect().contains(QRect(button->mapTo(preview, QPoint()), button->size())));
+    const auto *arrow = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_EQ(arrow && arrow->isVisible(), c.barOverflows);
+    preview->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SheetPreviewScreen,
+                         ::testing::Values(ScreenCase{"fullHdAt200", QRect(0, 0, 960, 540), false},
+                                           ScreenCase{"laptopAt200", QRect(0, 0, 683, 384), true},
+                                           ScreenCase{"laptopAt200WithAPanelOnTheLeft", QRect(48, 0, 635, 384), true},
+                                           ScreenCase{"laptopAt100", QRect(0, 0, 1366, 728), false}),
+                         named::CaseName());
+
+// The preview draws on a printer at the screen's resolution, the PDF at 300 dpi: they lay out the
+// same pages.
+TEST_F(SheetCommandsTest, thePreviewShowsThePagesOfThePdf)
+{
+    if (const QString missing = PopplerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    openSite();
+    for (int i = 1; i <= 12; ++i)
+        G_Settings.strMessage(i) = QStringLiteral("ﾆﾕｳﾘﾖｸ%1 ｶﾞｽﾓﾚ ｹｲﾎｳ ﾀﾞｲ%1ｿｳｺ ﾆﾃ ｲｼﾞｮｳ ｱﾘ ｽｸﾞﾆ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ").arg(i);
+    const QString pdf = folder.filePath(QStringLiteral("本社.pdf"));
+    kit.answerNextFile(pdf);
+    trigger("mnuSavePdf");
+    ASSERT_EQ(PdfPageCount(pdf), 2);
+
+    trigger("mnuPrint");
+    auto *preview = window().findChild<QPrintPreviewDialog *>(QStringLiteral("frmPrintPreview"));
+    ASSERT_NE(preview, nullptr);
+    auto *pages = preview->findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(pages, nullptr);
+    QTRY_COMPARE(pages->pageCount(), 2);
+    EXPECT_NE(preview->printer()->resolution(), 300);
+
+    SheetSource source;
+    source.filePath = G_SettingsPath;
+    source.printed = QDateTime(QDate(2026, 5, 20), QTime(15, 0));
+    source.answers = G_AnswerList;
+    const SettingsSheetContent sheet = MakeSettingsSheet(G_Settings, source);
+    QPdfWriter writer(QStringLiteral("/dev/null"));
+    writer.setResolution(300);
+    SetSheetPageLayout(writer);
+    const QList<SheetPage> expected = LayOutSettingsSheet(writer.pageLayout(), sheet);
+    const QList<SheetPage> shown = LayOutSettingsSheet(preview->printer()->pageLayout(), sheet);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (qsizetype p = 0; p < expected.size(); ++p) {
+        QStringList shownTexts;
+        QStringList expectedTexts;
+        for (const SheetItem &item : shown[p].items)
+            shownTexts << item.text;
+        for (const SheetItem &item : expected[p].items)
+            expectedTexts << item.text;
+        EXPECT_EQ(shownTexts, expectedTexts) << "page " << p + 1;
+    }
+    const QString secondPage = WithoutBlanks(
+        PdfText(pdf, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2")}));
+    EXPECT_TRUE(secondPage.contains(QStringLiteral("本社.INI")));
+    EXPECT_TRUE(secondPage.contains(QStringLiteral("識別コードとメッセージ（続き）")));
     preview->close();
 }
 
