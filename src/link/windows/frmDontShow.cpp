@@ -3,6 +3,7 @@
 #include "EepromImage.h"
 #include "FixedPitchFont.h"
 #include "Globals.h"
+#include "ScreenFit.h"
 #include "SettingsDump.h"
 
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +137,26 @@ frmDontShow::frmDontShow(QWidget *parent)
     setFixedSize(sizeHint());
 }
 
+void frmDontShow::fitToScreen(const QPoint &near)
+{
+    // The text boxes scroll: on a screen too small for them (a scaled laptop screen) they give up
+    // height and width before the buttons leave the screen.
+    const QSize designed = sizeHint().expandedTo(size());
+    const QSize room = screenfit::RoomFor(this, designed, near);
+    if (!room.isValid() || room == designed)
+        return;
+    // Two columns share the width; the height comes out of the upper row, as the lower one is
+    // held by the voice graph.
+    const int lackWidth = std::max(0, designed.width() - room.width());
+    const int lackHeight = std::max(0, designed.height() - room.height());
+    for (QPlainTextEdit *box : {txtSendValue, txtComuniStatus, txtLog}) {
+        const QSize minimum = box->minimumSize();
+        const int height = box == txtLog ? minimum.height() : std::max(80, minimum.height() - lackHeight);
+        box->setMinimumSize(std::max(160, minimum.width() - (lackWidth + 1) / 2), height);
+    }
+    setFixedSize(sizeHint());
+}
+
 frmDontShow::~frmDontShow()
 {
     SetImageErrorHook({});
@@ -194,9 +217,13 @@ void ShowDiagnosticsWindow(QWidget *owner)
     frmDontShow *window = g_window;
     if (!window)
         return;
-    if (owner && !window->isVisible()) {
-        const QRect frame = owner->frameGeometry();
-        window->move(frame.center() - window->rect().center());
+    if (!window->isVisible()) {
+        window->fitToScreen(owner ? owner->frameGeometry().center() : QPoint());
+        if (owner) {
+            const QRect frame = owner->frameGeometry();
+            window->move(frame.center() - window->rect().center());
+        }
+        screenfit::PlaceWithinScreen(window);
     }
     window->show();
     window->raise();

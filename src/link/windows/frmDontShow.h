@@ -38,6 +38,9 @@ public:
     // Rebuilds the settings dump from the current settings, unless they are the settings of the
     // dump shown: a record that cannot be built is then reported once, not at every activation.
     void ShowSettingsDump();
+    // Gives up some of the text boxes' size where the screen around the point cannot hold the
+    // window's designed size.
+    void fitToScreen(const QPoint &near);
 
     QPlainTextEdit *txtSendValue = nullptr;
     QPlainTextEdit *txtComuniStatus = nullptr;

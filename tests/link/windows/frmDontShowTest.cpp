@@ -1,6 +1,7 @@
 #include "frmDontShow.h"
 #include "ComuniStatus.h"
 #include "DeviceSettings.h"
+#include "ScreenFit.h"
 #include "ScriptedToolkit.h"
 #include "SettingsDump.h"
 #include "TestFolder.h"
@@ -99,6 +100,32 @@ TEST_F(frmDontShowTest, closeHidesTheWindowAndKeepsItsTexts)
     QTest::mouseClick(window->cmdClose, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->txtComuniStatus->toPlainText(), QStringLiteral("照合：正常\n"));
+}
+
+// A 1920×1080 laptop screen at 200 %: the window gives up some of its text boxes' size so that it
+// and its buttons stay on the screen. A screen that holds it leaves its designed size.
+TEST_F(frmDontShowTest, opensWithinAScaledScreenWithItsButtonsOnIt)
+{
+    const QSize designed = window->size();
+    const QRect screen(0, 0, 960, 516);
+    ASSERT_GT(designed.grownBy(screenfit::FrameMargins(window.get())).height(), screen.height())
+        << "the window would fit the screen anyway";
+    kit.setAvailableScreenArea(screen);
+    ShowDiagnosticsWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect frame(window->pos(), window->size().grownBy(screenfit::FrameMargins(window.get())));
+    EXPECT_TRUE(screen.contains(frame));
+    for (QPushButton *button : {window->cmdClose, window->cmdDelComuniMemo})
+        EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window.get(), QPoint()), button->size())));
+    EXPECT_GE(window->txtSendValue->height(), 80);
+}
+
+TEST_F(frmDontShowTest, keepsItsDesignedSizeOnAScreenThatHoldsIt)
+{
+    const QSize designed = window->size();
+    kit.setAvailableScreenArea(QRect(0, 0, 1366, 738));
+    ShowDiagnosticsWindow(nullptr);
+    EXPECT_EQ(window->size(), designed);
 }
 
 TEST_F(frmDontShowTest, escapeHidesTheWindowWhicheverBoxHasTheFocus)
