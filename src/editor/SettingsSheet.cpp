@@ -147,8 +147,7 @@ struct Cell
 class SheetLayouter
 {
 public:
-    SheetLayouter(const QPageLayout &layout, const SettingsSheetContent &sheet)
-        : m_sheet(sheet)
+    SheetLayouter(const QPageLayout &layout, const SettingsSheetContent &sheet) : m_sheet(sheet)
     {
         const QRectF area = layout.paintRect(QPageLayout::Point);
         m_width = area.width();
@@ -181,7 +180,10 @@ private:
     };
 
     qreal widthOf(const Cell &c) const { return std::min(c.width, m_width); }
-    const QFont &fontOf(const Cell &c) const { return m_fonts[c.small ? SheetTextSize::Small : SheetTextSize::Body]; }
+    const QFont &fontOf(const Cell &c) const
+    {
+        return m_fonts[c.small ? SheetTextSize::Small : SheetTextSize::Body];
+    }
 
     void add(SheetItem item) { m_pages.last().items << std::move(item); }
 
@@ -201,14 +203,16 @@ private:
         const TextBlock title(m_sheet.title, m_fonts[SheetTextSize::Title], m_width - mm(kPageNumberMm));
         add(SheetItem{SheetItem::Kind::Text, QRectF(0, 0, m_width - mm(kPageNumberMm), title.height()),
                       m_sheet.title, SheetTextSize::Title});
-        const qreal numberHeight = TextBlock(QStringLiteral("0"), m_fonts[SheetTextSize::Heading], 100).height();
+        const qreal numberHeight =
+            TextBlock(QStringLiteral("0"), m_fonts[SheetTextSize::Heading], 100).height();
         pageNumber(QRectF(m_width - mm(kPageNumberMm), std::max<qreal>(0, title.height() - numberHeight),
                           mm(kPageNumberMm), numberHeight),
                    SheetTextSize::Heading);
         m_y = title.height() + mm(3.0);
         headerTable(m_sheet.header);
 
-        const qreal footerHeight = TextBlock(QStringLiteral("0"), m_fonts[SheetTextSize::Small], 100).height();
+        const qreal footerHeight =
+            TextBlock(QStringLiteral("0"), m_fonts[SheetTextSize::Small], 100).height();
         const qreal footerTop = m_bottom + mm(2.0) + (mm(kFooterMm - 2.0) - footerHeight) / 2;
         pageNumber(QRectF(0, footerTop, m_width, footerHeight), SheetTextSize::Small);
 
@@ -353,7 +357,8 @@ private:
 
     void destinations()
     {
-        const qreal widths[5] = {mm(17.0), mm(44.0), mm(33.0), m_width - mm(17.0 + 44.0 + 33.0 + 24.0), mm(24.0)};
+        const qreal widths[5] = {mm(17.0), mm(44.0), mm(33.0), m_width - mm(17.0 + 44.0 + 33.0 + 24.0),
+                                 mm(24.0)};
         QList<Cell> columns;
         for (qsizetype i = 0; i < m_sheet.destinationColumns.size() && i < 5; ++i)
             columns << Cell{m_sheet.destinationColumns[i], widths[i], true};
@@ -362,10 +367,12 @@ private:
             QString procedure = d.answer;
             if (!d.procedure.isEmpty())
                 procedure += QChar(QChar::LineSeparator) + d.procedure;
-            rows << QList<Cell>{Cell{d.name, widths[0], true}, Cell{d.kind, widths[1]}, Cell{d.telNum, widths[2]},
-                                Cell{procedure, widths[3]}, Cell{d.mode, widths[4]}};
+            rows << QList<Cell>{Cell{d.name, widths[0], true}, Cell{d.kind, widths[1]},
+                                Cell{d.telNum, widths[2]}, Cell{procedure, widths[3]},
+                                Cell{d.mode, widths[4]}};
         }
-        heading(m_sheet.destinationsTitle, rowHeight(columns) + (rows.isEmpty() ? 0 : rowHeight(rows.first())));
+        heading(m_sheet.destinationsTitle,
+                rowHeight(columns) + (rows.isEmpty() ? 0 : rowHeight(rows.first())));
         place(columns);
         m_continuation = Continuation{m_sheet.destinationsTitle, columns};
         for (const QList<Cell> &r : rows)
@@ -385,7 +392,8 @@ private:
         for (const SheetGroup &group : groups) {
             m_continuation = Continuation{m_sheet.optionsTitle, {}};
             const QList<Cell> title{Cell{group.title, m_width, true}};
-            need(rowHeight(title) + (group.rows.isEmpty() ? 0 : rowHeight(pairCells(group.rows.first(), mm(labelMm)))));
+            need(rowHeight(title) +
+                 (group.rows.isEmpty() ? 0 : rowHeight(pairCells(group.rows.first(), mm(labelMm)))));
             place(title);
             m_continuation = Continuation{m_sheet.optionsTitle, title};
             for (const SheetRow &r : group.rows)
@@ -398,7 +406,8 @@ private:
     {
         const SheetGroup &group = m_sheet.messages;
         constexpr qreal labelMm = 30.0;
-        heading(group.title, group.rows.isEmpty() ? 0 : rowHeight(pairCells(group.rows.first(), mm(labelMm))));
+        heading(group.title,
+                group.rows.isEmpty() ? 0 : rowHeight(pairCells(group.rows.first(), mm(labelMm))));
         m_continuation = Continuation{group.title, {}};
         for (const SheetRow &r : group.rows)
             row(pairCells(r, mm(labelMm)));

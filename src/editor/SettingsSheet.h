@@ -20,12 +20,19 @@ QString SheetFontFamily();
 // Sets the device to A4 portrait with the sheet's margins.
 void SetSheetPageLayout(QPagedPaintDevice &device);
 
-enum class SheetTextSize { Title, Heading, Body, Small };
+enum class SheetTextSize
+{
+    Title,
+    Heading,
+    Body,
+    Small
+};
 
 // One thing a page draws. Places are in points from the top left of the page's printable area.
 struct SheetItem
 {
-    enum class Kind {
+    enum class Kind
+    {
         Text, // a text alone
         Cell, // a framed box with its text inside, shaded for a label
         Band  // a shaded heading across the page

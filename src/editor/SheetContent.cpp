@@ -30,7 +30,8 @@ QString deviceText(const DeviceSettings &record, const QString &text, const Code
     const QString dropped = tables ? CharactersNotWritten(record, text, *tables) : QString();
     if (dropped.isEmpty())
         return typedText(text);
-    return typedText(TextAsWritten(record, text, *tables)) + QStringLiteral("（本体に書き込まれない文字：") + dropped + QStringLiteral("）");
+    return typedText(TextAsWritten(record, text, *tables)) + QStringLiteral("（本体に書き込まれない文字：") +
+           dropped + QStringLiteral("）");
 }
 
 // The part of a destination's label after "通報先n：", which names the column.
@@ -132,7 +133,8 @@ SettingsSheetContent MakeSettingsSheet(const DeviceSettings &record, const Sheet
         saved = source.fileTime.isValid() ? source.fileTime.toString(dateTime) : QStringLiteral("不明");
     sheet.header << SheetRow{QStringLiteral("保存日時"), saved};
     sheet.header << SheetRow{QStringLiteral("印刷日"), source.printed.toString(QStringLiteral("yyyy/MM/dd"))};
-    sheet.site << SheetRow{QStringLiteral("顧客名"), QString()} << SheetRow{QStringLiteral("設置場所"), QString()}
+    sheet.site << SheetRow{QStringLiteral("顧客名"), QString()}
+               << SheetRow{QStringLiteral("設置場所"), QString()}
                << SheetRow{QStringLiteral("本体製造番号"), QString()};
 
     sheet.destinationsTitle = QStringLiteral("通報先の設定");
@@ -150,7 +152,8 @@ SettingsSheetContent MakeSettingsSheet(const DeviceSettings &record, const Sheet
         sheet.optionGroups << receiveGroup(record);
 
     sheet.messages.title = QStringLiteral("識別コードとメッセージ");
-    sheet.messages.rows << SheetRow{FieldLabel(QStringLiteral("識別コード")), deviceText(record, record.strSikibetu, source.tables)};
+    sheet.messages.rows << SheetRow{FieldLabel(QStringLiteral("識別コード")),
+                                    deviceText(record, record.strSikibetu, source.tables)};
     for (int i = 1; i <= 12; ++i)
         sheet.messages.rows << SheetRow{FieldLabel(numbered(u"接点メッセージ", i)),
                                         deviceText(record, record.strMessage(i), source.tables)};

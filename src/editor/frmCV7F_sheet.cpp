@@ -2,8 +2,8 @@
 // the same sheet saved as a PDF file.
 #include "frmCV7F.h"
 
-#include "DeviceBackup.h"
 #include "CodeTables.h"
+#include "DeviceBackup.h"
 #include "Globals.h"
 #include "ProgramFolder.h"
 #include "ReferenceLists.h"
@@ -85,8 +85,8 @@ QMargins frameOf(const QWidget &window)
 {
     const QRect frame = window.frameGeometry();
     const QRect inner = window.geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                           frame.bottom() - inner.bottom());
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
     if (!margins.isNull())
         return margins;
     return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0);
@@ -111,8 +111,10 @@ void fitPreviewToScreen(QPrintPreviewDialog &preview, const QWidget &owner)
     preview.resize(size);
     QRect placed(QPoint(), size.grownBy(frame));
     placed.moveCenter(centre);
-    placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
-    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+    placed.moveLeft(
+        std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(
+        std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
     preview.move(placed.topLeft());
 }
 

@@ -66,7 +66,8 @@ std::map<qreal, QList<QRectF>> rowsOf(const SheetPage &page)
     for (const SheetItem &cell : itemsOf(page, SheetItem::Kind::Cell))
         rows[cell.rect.top()] << cell.rect;
     for (auto &[top, boxes] : rows)
-        std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+        std::sort(boxes.begin(), boxes.end(),
+                  [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
     return rows;
 }
 
@@ -79,7 +80,8 @@ QString comparable(const QString &text)
 
 QString pageText(const QString &pdf, int page)
 {
-    return PdfText(pdf, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)});
+    return PdfText(
+        pdf, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)});
 }
 
 class SheetPagesTest : public ::testing::Test
@@ -113,7 +115,7 @@ protected:
 struct HeaderCase
 {
     qint16 modelType;
-    QString fileName;      // "" for a record never saved
+    QString fileName; // "" for a record never saved
     QStringList onEveryPage;
 };
 
@@ -126,7 +128,8 @@ TEST_P(SheetPageHeader, namesTheVariantTheFileItsDateAndThePageNumberOnEveryPage
     if (const QString missing = PopplerMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
     const HeaderCase &c = GetParam();
-    const QString pdf = writePdf(MakeSettingsSheet(twoPageRecord(c.modelType), source(c.modelType, c.fileName)));
+    const QString pdf =
+        writePdf(MakeSettingsSheet(twoPageRecord(c.modelType), source(c.modelType, c.fileName)));
     ASSERT_EQ(PdfPageCount(pdf), 2);
     for (int page = 1; page <= 2; ++page) {
         const QString text = WithoutBlanks(pageText(pdf, page));
@@ -148,10 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("保存日時2026/05/14 09:30")}},
                       HeaderCase{model::FType,
                                  QString(),
-                                 {QStringLiteral("Corvane 7F"), kUntitledSheetName, QStringLiteral("保存日時未保存")}}),
+                                 {QStringLiteral("Corvane 7F"), kUntitledSheetName,
+                                  QStringLiteral("保存日時未保存")}}),
     [](const ::testing::TestParamInfo<HeaderCase> &info) {
-        return std::string(info.param.fileName.isEmpty() ? "untitled"
-                                                         : info.param.modelType == model::AType ? "AType" : "FType");
+        return std::string(info.param.fileName.isEmpty()          ? "untitled"
+                           : info.param.modelType == model::AType ? "AType"
+                                                                  : "FType");
     });
 
 // The customer, the place and the serial number are written on the first page, which carries the
@@ -159,12 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
 // handwriting.
 TEST_F(SheetPagesTest, theFirstPageHasEmptyBoxesForTheCustomerThePlaceAndTheSerialNumber)
 {
-    const QList<SheetPage> pages =
-        LayOutSettingsSheet(sheetLayout(), MakeSettingsSheet(twoPageRecord(model::FType), source(model::FType)));
+    const QList<SheetPage> pages = LayOutSettingsSheet(
+        sheetLayout(), MakeSettingsSheet(twoPageRecord(model::FType), source(model::FType)));
     ASSERT_EQ(pages.size(), 2);
-    for (const QString &label : {QStringLiteral("顧客名"), QStringLiteral("設置場所"), QStringLiteral("本体製造番号")}) {
+    for (const QString &label :
+         {QStringLiteral("顧客名"), QStringLiteral("設置場所"), QStringLiteral("本体製造番号")}) {
         const QList<SheetItem> cells = itemsOf(pages[0], SheetItem::Kind::Cell);
-        const auto found = std::find_if(cells.cbegin(), cells.cend(), [&](const SheetItem &c) { return c.text == label; });
+        const auto found =
+            std::find_if(cells.cbegin(), cells.cend(), [&](const SheetItem &c) { return c.text == label; });
         ASSERT_NE(found, cells.cend()) << label.toStdString();
         ASSERT_NE(found + 1, cells.cend());
         const SheetItem &box = *(found + 1);
@@ -216,32 +223,34 @@ TEST_P(SheetContinuedTable, startsAgainOnTheNextPageUnderItsHeadingAndColumnTitl
     if (const QString missing = PopplerMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
     const QString text = WithoutBlanks(pageText(writePdf(sheet), 2));
-    EXPECT_TRUE(text.contains(WithoutBlanks(c.heading + QStringLiteral("（続き）") + c.firstRow.join(QString()))))
+    EXPECT_TRUE(
+        text.contains(WithoutBlanks(c.heading + QStringLiteral("（続き）") + c.firstRow.join(QString()))))
         << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, SheetContinuedTable,
-    ::testing::Values(
-        ContinuedCase{"messages",
-                      [](DeviceSettings &) {},
-                      QStringLiteral("識別コードとメッセージ"),
-                      {QStringLiteral("メッセージ")}},
-        ContinuedCase{"destinations",
-                      [](DeviceSettings &r) {
-                          for (int i = 1; i <= 6; ++i)
-                              r.strCenter(i) = QStringLiteral("D9P3W2#") + QStringLiteral("1234567890*").repeated(40);
-                      },
-                      QStringLiteral("通報先の設定"),
-                      {QStringLiteral("通報先"), QStringLiteral("通報先の種類"), QStringLiteral("通報先の電話番号"),
-                       QStringLiteral("留守電対応"), QStringLiteral("必ず通報")}}),
+    ::testing::Values(ContinuedCase{"messages",
+                                    [](DeviceSettings &) {},
+                                    QStringLiteral("識別コードとメッセージ"),
+                                    {QStringLiteral("メッセージ")}},
+                      ContinuedCase{"destinations",
+                                    [](DeviceSettings &r) {
+                                        for (int i = 1; i <= 6; ++i)
+                                            r.strCenter(i) = QStringLiteral("D9P3W2#") +
+                                                             QStringLiteral("1234567890*").repeated(40);
+                                    },
+                                    QStringLiteral("通報先の設定"),
+                                    {QStringLiteral("通報先"), QStringLiteral("通報先の種類"),
+                                     QStringLiteral("通報先の電話番号"), QStringLiteral("留守電対応"),
+                                     QStringLiteral("必ず通報")}}),
     [](const ::testing::TestParamInfo<ContinuedCase> &info) { return std::string(info.param.name); });
 
 // The messages table: the row after the band is the next message, not the table's first.
 TEST_F(SheetPagesTest, theMessagesGoOnFromWhereThePageBrokeThem)
 {
-    const QList<SheetPage> pages =
-        LayOutSettingsSheet(sheetLayout(), MakeSettingsSheet(twoPageRecord(model::FType), source(model::FType)));
+    const QList<SheetPage> pages = LayOutSettingsSheet(
+        sheetLayout(), MakeSettingsSheet(twoPageRecord(model::FType), source(model::FType)));
     ASSERT_EQ(pages.size(), 2);
     QStringList labels;
     for (const SheetPage &page : pages) {
@@ -273,7 +282,8 @@ class SheetFrames : public SheetPagesTest, public ::testing::WithParamInterface<
 TEST_P(SheetFrames, everyRowOfBoxesSpansThePrintableWidthWithoutAGap)
 {
     const FrameCase &c = GetParam();
-    SettingsSheetContent sheet = MakeSettingsSheet(twoPageRecord(c.modelType), source(c.modelType, c.fileName));
+    SettingsSheetContent sheet =
+        MakeSettingsSheet(twoPageRecord(c.modelType), source(c.modelType, c.fileName));
     sheet.header = sheet.header.mid(0, c.headerRows);
     const qreal width = contentWidth();
     const QList<SheetPage> pages = LayOutSettingsSheet(sheetLayout(), sheet);
@@ -282,17 +292,19 @@ TEST_P(SheetFrames, everyRowOfBoxesSpansThePrintableWidthWithoutAGap)
             EXPECT_NEAR(boxes.first().left(), 0.0, 0.01) << "page " << p + 1 << " row at " << top;
             EXPECT_NEAR(boxes.last().right(), width, 0.01) << "page " << p + 1 << " row at " << top;
             for (qsizetype i = 1; i < boxes.size(); ++i)
-                EXPECT_NEAR(boxes[i].left(), boxes[i - 1].right(), 0.01) << "page " << p + 1 << " row at " << top;
+                EXPECT_NEAR(boxes[i].left(), boxes[i - 1].right(), 0.01)
+                    << "page " << p + 1 << " row at " << top;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, SheetFrames,
-                         ::testing::Values(FrameCase{"untitled", model::FType, QString(), 4},
-                                           FrameCase{"saved", model::AType, QStringLiteral("倉庫２号.INI"), 4},
-                                           FrameCase{"oddHeader", model::FType, QString(), 3},
-                                           FrameCase{"oneHeaderRow", model::AType, QString(), 1}),
-                         [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Records, SheetFrames,
+    ::testing::Values(FrameCase{"untitled", model::FType, QString(), 4},
+                      FrameCase{"saved", model::AType, QStringLiteral("倉庫２号.INI"), 4},
+                      FrameCase{"oddHeader", model::FType, QString(), 3},
+                      FrameCase{"oneHeaderRow", model::AType, QString(), 1}),
+    [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SheetPagesTest, anUntitledRecordsHeaderHasAsManyBoxesAsASavedOnes)
 {
@@ -349,14 +361,18 @@ TEST_P(SheetResolution, breaksThePagesOnTheSameRowsAsThePdf)
     const QString reference = writePdf(sheet);
     ASSERT_EQ(PdfPageCount(path), PdfPageCount(reference));
     for (int page = 1; page <= PdfPageCount(reference); ++page)
-        EXPECT_EQ(comparable(pageText(path, page)).toStdString(), comparable(pageText(reference, page)).toStdString())
+        EXPECT_EQ(comparable(pageText(path, page)).toStdString(),
+                  comparable(pageText(reference, page)).toStdString())
             << "page " << page;
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetResolution,
                          ::testing::Values(ResolutionCase{"screen72", 72}, ResolutionCase{"screen96", 96},
-                                           ResolutionCase{"screen192", 192}, ResolutionCase{"printer600", 600},
+                                           ResolutionCase{"screen192", 192},
+                                           ResolutionCase{"printer600", 600},
                                            ResolutionCase{"printer1200", 1200}),
-                         [](const ::testing::TestParamInfo<ResolutionCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ResolutionCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "Preferences.h"
 #include "ReferenceLists.h"
 #include "ScriptedToolkit.h"
+#include "SettingsFile.h"
 #include "SettingsSheet.h"
 #include "SheetContent.h"
-#include "SettingsFile.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
 #include "frmCV7F.h"
@@ -19,10 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPdfWriter>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -262,7 +262,8 @@ TEST_P(SheetPreviewScreen, opensInsideTheScreenWithPrintInSight)
 INSTANTIATE_TEST_SUITE_P(Screens, SheetPreviewScreen,
                          ::testing::Values(ScreenCase{"fullHdAt200", QRect(0, 0, 960, 540), false},
                                            ScreenCase{"laptopAt200", QRect(0, 0, 683, 384), true},
-                                           ScreenCase{"laptopAt200WithAPanelOnTheLeft", QRect(48, 0, 635, 384), true},
+                                           ScreenCase{"laptopAt200WithAPanelOnTheLeft",
+                                                      QRect(48, 0, 635, 384), true},
                                            ScreenCase{"laptopAt100", QRect(0, 0, 1366, 728), false}),
                          named::CaseName());
 
@@ -274,7 +275,8 @@ TEST_F(SheetCommandsTest, thePreviewShowsThePagesOfThePdf)
         GTEST_SKIP() << missing.toStdString();
     openSite();
     for (int i = 1; i <= 12; ++i)
-        G_Settings.strMessage(i) = QStringLiteral("ﾆﾕｳﾘﾖｸ%1 ｶﾞｽﾓﾚ ｹｲﾎｳ ﾀﾞｲ%1ｿｳｺ ﾆﾃ ｲｼﾞｮｳ ｱﾘ ｽｸﾞﾆ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ").arg(i);
+        G_Settings.strMessage(i) =
+            QStringLiteral("ﾆﾕｳﾘﾖｸ%1 ｶﾞｽﾓﾚ ｹｲﾎｳ ﾀﾞｲ%1ｿｳｺ ﾆﾃ ｲｼﾞｮｳ ｱﾘ ｽｸﾞﾆ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ").arg(i);
     const QString pdf = folder.filePath(QStringLiteral("本社.pdf"));
     kit.answerNextFile(pdf);
     trigger("mnuSavePdf");

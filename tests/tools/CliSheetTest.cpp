@@ -74,21 +74,23 @@ TEST_F(SheetCommandTest, theLastPageNamesTheFileItsDateAndTheVariant)
     for (const qint16 modelType : {model::AType, model::FType}) {
         DeviceSettings record = SendableSettings(modelType);
         for (int i = 1; i <= 12; ++i)
-            record.strMessage(i) = QStringLiteral("ﾆﾕｳﾘﾖｸ%1 ｶﾞｽﾓﾚ ｹｲﾎｳ ﾀﾞｲ%1ｿｳｺ ﾆﾃ ｲｼﾞｮｳ ｱﾘ ｽｸﾞﾆ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ").arg(i);
+            record.strMessage(i) =
+                QStringLiteral("ﾆﾕｳﾘﾖｸ%1 ｶﾞｽﾓﾚ ｹｲﾎｳ ﾀﾞｲ%1ｿｳｺ ﾆﾃ ｲｼﾞｮｳ ｱﾘ ｽｸﾞﾆ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ").arg(i);
         const QString settings = WriteSettings(folder, QStringLiteral("倉庫.INI"), record);
         const QString saved = QFileInfo(settings).lastModified().toString(QStringLiteral("yyyy/MM/ddHH:mm"));
         const QString pdf = folder.filePath(QStringLiteral("倉庫.pdf"));
-        const ToolResult result = RunTool(folder, {QStringLiteral("sheet"), settings, QStringLiteral("-o"), pdf});
+        const ToolResult result =
+            RunTool(folder, {QStringLiteral("sheet"), settings, QStringLiteral("-o"), pdf});
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.status, 0) << result.err.toStdString();
 
         const int pages = PdfPageCount(pdf);
         ASSERT_GE(pages, 2);
-        const QString last = WithoutBlanks(PdfText(
-            pdf, {QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"), QString::number(pages)}));
+        const QString last = WithoutBlanks(PdfText(pdf, {QStringLiteral("-f"), QString::number(pages),
+                                                         QStringLiteral("-l"), QString::number(pages)}));
         EXPECT_TRUE(last.contains(WithoutBlanks(model::productName(modelType)))) << last.toStdString();
-        EXPECT_FALSE(last.contains(WithoutBlanks(
-            model::productName(modelType == model::AType ? model::FType : model::AType))));
+        EXPECT_FALSE(last.contains(
+            WithoutBlanks(model::productName(modelType == model::AType ? model::FType : model::AType))));
         EXPECT_TRUE(last.contains(QStringLiteral("倉庫.INI")));
         EXPECT_TRUE(last.contains(QStringLiteral("保存日時") + saved)) << saved.toStdString();
         EXPECT_TRUE(last.contains(QStringLiteral("%1/%1").arg(pages)));
