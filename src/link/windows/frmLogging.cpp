@@ -22,6 +22,14 @@
 namespace {
 
 const QString kCaptionSuffix = QStringLiteral(" - CV7");
+// The window holds the ports it listens on from the moment it opens: its title says first of all
+// that it is the line monitor, then which port it holds.
+const QString kCaptionPrefix = QStringLiteral("回線モニター - ");
+
+QString caption(const QString &state)
+{
+    return kCaptionPrefix + state + kCaptionSuffix;
+}
 const QString kCrLf = QStringLiteral("\r\n");
 // Bytes taken from the port per tick; the port's queue holds 1024.
 constexpr qint32 kReadChunk = 1024;
@@ -41,7 +49,7 @@ QString shownText(QString text)
 
 QString closedCaption()
 {
-    return QStringLiteral("ポートは閉じています") + kCaptionSuffix;
+    return caption(QStringLiteral("ポートは閉じています"));
 }
 
 } // namespace
@@ -70,7 +78,7 @@ frmLogging::frmLogging(QWidget *owner, QWidget *parent)
         }
     }
     if (anyOpened) {
-        setWindowTitle(QStringLiteral("通信ポート監視中") + kCaptionSuffix);
+        setWindowTitle(caption(QStringLiteral("通信ポート監視中")));
     } else {
         setWindowTitle(closedCaption());
         MsgBox(QStringLiteral("ポートは全て使用中、もしくは使用できません") + kCrLf,
@@ -165,8 +173,7 @@ bool frmLogging::OpenMonitorPort(qint16 n)
 
 void frmLogging::showPort(qint16 n)
 {
-    setWindowTitle(QStringLiteral("COM") + QString::number(n) + QStringLiteral("オープン中") +
-                   kCaptionSuffix);
+    setWindowTitle(caption(QStringLiteral("COM") + QString::number(n) + QStringLiteral("オープン中")));
 }
 
 void frmLogging::Timer1_Timer()

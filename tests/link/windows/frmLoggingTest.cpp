@@ -30,6 +30,13 @@ const QString kInitialText = QStringLiteral("\n　【この画面はメンテナ
                                             "　通常は操作する必要はありません。\n"
                                             "　「閉じる」ボタンを押してください。\n");
 
+// The title of the monitor in a state: it says first that the window monitors the line, around the
+// state's own words.
+QString monitorTitle(const QString &state)
+{
+    return QStringLiteral("回線モニター - ") + state + QStringLiteral(" - CV7");
+}
+
 class MonitorTest : public ::testing::Test
 {
 protected:
@@ -85,7 +92,7 @@ TEST_F(MonitorTest, locksOntoTheFirstPortThatDeliversDataAndClosesTheOthers)
     frmLogging &m = openMonitor();
 
     EXPECT_FALSE(owner.isVisible());
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("通信ポート監視中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("通信ポート監視中")));
     EXPECT_EQ(m.txtLog->toPlainText(), kInitialText);
     EXPECT_EQ(m.Command1->text(), QStringLiteral("ログファイルを開く"));
     EXPECT_EQ(m.cmdClose->text(), QStringLiteral("閉じる"));
@@ -98,7 +105,7 @@ TEST_F(MonitorTest, locksOntoTheFirstPortThatDeliversDataAndClosesTheOthers)
     // The first piece of a line picks the port.
     device.write("!A");
     ASSERT_TRUE(WaitUntil([&] { return m.monitoredPort() == 4; }));
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("COM4オープン中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("COM4オープン中")));
     EXPECT_EQ(G_CommHandle(2), -1);
     ASSERT_TRUE(WaitUntil([&] { return G_GetReceiveLength(4) == 0; }));
     EXPECT_EQ(m.txtLog->toPlainText(), kInitialText);
@@ -183,7 +190,7 @@ TEST_F(MonitorTest, theConnectMenuTicksTheMonitoredPortAndOffersTheUsablePorts)
 
     m.mnuCOM(2)->trigger();
     EXPECT_EQ(m.monitoredPort(), 2);
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("COM2オープン中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("COM2オープン中")));
     EXPECT_EQ(G_CommHandle(4), -1);
     EXPECT_EQ(menuEntries(), (QList<EntryState>{off, ticked, off, usable, off, off, off, off, off}));
 
@@ -218,7 +225,7 @@ TEST_F(MonitorTest, aPortThatFailsBeforeOneIsChosenIsLetGoAfterOneReport)
     ASSERT_EQ(kit.boxes().size(), 1);
     EXPECT_TRUE(kit.boxes()[0].text.contains(QStringLiteral("G_GetReceiveLength()のClearCommError")));
     EXPECT_EQ(G_CommHandle(2), -1);
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("通信ポート監視中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("通信ポート監視中")));
 
     device.deliver("!A7\r");
     ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!A7 通話中ON\n")); }));
@@ -234,12 +241,12 @@ TEST_F(MonitorTest, aDeviceThatGoesAwayIsWaitedForAndTakenUpAgain)
     frmLogging &m = openMonitor();
     ASSERT_TRUE(sim.command(QStringLiteral("event !A7")).startsWith(QLatin1String("OK")));
     ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!A7 通話中ON\n")); }));
-    ASSERT_EQ(m.windowTitle(), QStringLiteral("COM3オープン中 - CV7"));
+    ASSERT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("COM3オープン中")));
 
     // Switched off: the port is let go and the caption says so; the 1 ms poll rests meanwhile.
     ASSERT_TRUE(sim.command(QStringLiteral("off")).startsWith(QLatin1String("OK")));
     ASSERT_TRUE(WaitUntil([&] { return m.lostPort() == 3; }));
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("ポートは閉じています - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("ポートは閉じています")));
     EXPECT_EQ(G_CommHandle(3), -1);
     EXPECT_FALSE(m.Timer1->isActive());
     EXPECT_EQ(sysLogLines().last(),
@@ -248,7 +255,7 @@ TEST_F(MonitorTest, aDeviceThatGoesAwayIsWaitedForAndTakenUpAgain)
     // Switched on again: the monitor takes the port up by itself and shows the events again.
     ASSERT_TRUE(sim.command(QStringLiteral("on")).startsWith(QLatin1String("OK")));
     ASSERT_TRUE(WaitUntil([&] { return m.monitoredPort() == 3; }));
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("COM3オープン中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("COM3オープン中")));
     ASSERT_TRUE(sim.command(QStringLiteral("event !E2")).startsWith(QLatin1String("OK")));
     ASSERT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!E2 料金通知\n")); }));
     const QStringList logged = sysLogLines();
@@ -265,13 +272,13 @@ TEST_F(MonitorTest, withoutAnyPortItSaysSoAndTheMenuStillWorks)
     EXPECT_EQ(kit.boxes()[0].text, QStringLiteral("ポートは全て使用中、もしくは使用できません\r\n"));
     EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("ポートのオープンエラー"));
     EXPECT_EQ(kit.boxes()[0].icon, MsgIcon::Information);
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("ポートは閉じています - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("ポートは閉じています")));
     EXPECT_TRUE(m.isVisible());
 
     PtyPair device;
     MapPorts({{3, device.slavePath()}});
     m.mnuCOM(3)->trigger();
-    EXPECT_EQ(m.windowTitle(), QStringLiteral("COM3オープン中 - CV7"));
+    EXPECT_EQ(m.windowTitle(), monitorTitle(QStringLiteral("COM3オープン中")));
     device.write("!E0\r");
     EXPECT_TRUE(WaitUntil([&] { return shows(QStringLiteral("!E0 発信者番号通知\n")); }));
 }
