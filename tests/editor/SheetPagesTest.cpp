@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"oneHeaderRow", model::AType, QString(), 1}),
     [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
 
-TEST_F(SheetPagesTest, anUntitledRecordsHeaderHasAsManyBoxesAsASavedOnes)
+TEST_F(SheetPagesTest, anUntitledRecordsHeaderHasTheRowsOfASavedOnes)
 {
     const auto headerOf = [&](const QString &fileName) {
         return MakeSettingsSheet(twoPageRecord(model::FType), source(model::FType, fileName)).header;
