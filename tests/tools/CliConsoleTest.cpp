@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "LinkTestSupport.h"
 #include "MadeUpAdapters.h"
+#include "ManualPage.h"
 #include "MemorySerial.h"
 #include "NamedCase.h"
 #include "PortAccess.h"
@@ -298,24 +299,37 @@ TEST_F(CliConsole, logOfAnyLengthShowsItsTail)
     EXPECT_TRUE(r.err.contains(QStringLiteral("古い行は省きました"))) << r.err.toStdString();
 }
 
-// The manual page keeps up with the program: every command the help lists has its entry.
-TEST_F(CliConsole, everyCommandOfTheHelpHasItsEntryInTheManualPage)
+QString toolManualPage()
 {
     QFile page(QStringLiteral(CV7F_SOURCE_DIR "/packaging/man/cv7f-tool.1"));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QString manual = QString::fromUtf8(page.readAll());
+    return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+}
 
-    const ToolResult help = RunTool(folder, {QStringLiteral("--help")});
-    ASSERT_EQ(help.status, 0);
+// The commands the help lists under "コマンド:".
+QStringList commandsListed(const ToolResult &help)
+{
     const QStringList lines = help.outLines();
     const qsizetype start = lines.indexOf(QStringLiteral("コマンド:"));
-    ASSERT_GE(start, 0);
     QStringList commands;
+    if (start < 0)
+        return commands;
     static const QRegularExpression entry(QStringLiteral("^  ([a-z][a-z-]*)(?: |$)"));
     for (qsizetype i = start + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
         if (const QRegularExpressionMatch m = entry.match(lines.at(i)); m.hasMatch())
             commands << m.captured(1);
     }
+    return commands;
+}
+
+// The manual page keeps up with the program: every command the help lists has its entry.
+TEST_F(CliConsole, everyCommandOfTheHelpHasItsEntryInTheManualPage)
+{
+    const QString manual = toolManualPage();
+    ASSERT_FALSE(manual.isEmpty());
+
+    const ToolResult help = RunTool(folder, {QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    const QStringList commands = commandsListed(help);
     ASSERT_GE(commands.size(), 10) << help.out.toStdString();
     for (const QString &command : commands) {
         // An entry of COMMANDS: a tagged paragraph whose tag starts with the command's name.
@@ -323,6 +337,46 @@ TEST_F(CliConsole, everyCommandOfTheHelpHasItsEntryInTheManualPage)
                                      QStringLiteral("[ \"\n]"));
         EXPECT_TRUE(manual.contains(tag)) << command.toStdString();
     }
+}
+
+// ... and its OPTIONS are the options the help names, no more and no fewer: those of the list of
+// commands and of every command's own help, and the two that ask for help, which no help text
+// names but the tool takes before a command and after one.
+TEST_F(CliConsole, theManualPagesOptionsAreTheOptionsTheHelpNames)
+{
+    const QStringList options = manpage::section(toolManualPage(), QStringLiteral("OPTIONS"));
+    ASSERT_FALSE(options.isEmpty());
+    const QStringList documented = manpage::optionsNamed(manpage::tags(options).join(QLatin1Char('\n')));
+
+    const ToolResult help = RunTool(folder, {QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    QString texts = help.out;
+    for (const QString &command : commandsListed(help)) {
+        // "help" is the list itself, no command with a help of its own.
+        if (command == QLatin1String("help"))
+            continue;
+        const ToolResult own = RunTool(folder, {QStringLiteral("help"), command});
+        EXPECT_EQ(own.status, 0) << command.toStdString();
+        texts += own.out;
+    }
+    const QString sendHelp = RunTool(folder, {QStringLiteral("help"), QStringLiteral("send")}).out;
+    const QStringList askForHelp{QStringLiteral("-h"), QStringLiteral("--help")};
+    for (const QString &option : askForHelp) {
+        EXPECT_EQ(RunTool(folder, {option}).out, help.out) << option.toStdString();
+        EXPECT_EQ(RunTool(folder, {QStringLiteral("send"), option}).out, sendHelp) << option.toStdString();
+    }
+    QStringList named = manpage::optionsNamed(texts);
+    for (const QString &option : askForHelp) {
+        if (!named.contains(option))
+            named << option;
+    }
+    ASSERT_GE(named.size(), 10) << texts.toStdString();
+
+    for (const QString &option : named)
+        EXPECT_TRUE(documented.contains(option))
+            << option.toStdString() << ": named by the help, not under OPTIONS";
+    for (const QString &option : documented)
+        EXPECT_TRUE(named.contains(option)) << option.toStdString() << ": under OPTIONS, named by no help";
 }
 
 } // namespace
