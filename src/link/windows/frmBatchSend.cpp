@@ -10,6 +10,7 @@
 #include "SysLog.h"
 #include "Toolkit.h"
 #include "TransferFileCheck.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,17 +20,25 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QMetaObject>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -85,6 +94,39 @@ std::optional<QString> makeReportFolder()
                kTitle, MsgButtons::Ok, MsgIcon::Exclamation);
     }
     return made;
+}
+
+// Brings the window forward again with the keyboard on the control that opened a box or a file
+// dialog: once the dialog has gone the system hands activation to the dialog's owner, which for
+// this tool window is the main window.
+class FocusBack
+{
+public:
+    FocusBack(QWidget *window, QWidget *control) : m_window(window), m_control(control) {}
+    ~FocusBack()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->raise();
+        m_window->activateWindow();
+        if (m_control && m_control->isEnabled() && m_control->isVisible())
+            m_control->setFocus(Qt::OtherFocusReason);
+    }
+    FocusBack(const FocusBack &) = delete;
+    FocusBack &operator=(const FocusBack &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_control;
+};
+
+// The folder of a file that exists, or "".
+QString folderOfExisting(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    const QFileInfo info(path);
+    return info.dir().exists() ? info.absolutePath() : QString();
 }
 
 } // namespace
@@ -154,8 +196,13 @@ frmBatchSend::~frmBatchSend() = default;
 
 frmBatchSend *frmBatchSend::open(QWidget *owner)
 {
-    if (!g_open)
+    if (!g_open) {
         g_open = new frmBatchSend(owner);
+        const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            g_open->fitInto(screen->availableGeometry(),
+                            owner && owner->isVisible() ? owner->frameGeometry() : QRect());
+    }
     g_open->show();
     g_open->raise();
     g_open->activateWindow();
@@ -206,6 +253,8 @@ void frmBatchSend::buildDeviceTable()
     grdDevices->setSelectionMode(QAbstractItemView::NoSelection);
     grdDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdDevices->setWordWrap(false);
+    // Tab moves on to the next control, not from cell to cell: the table holds nothing to edit.
+    grdDevices->setTabKeyNavigation(false);
     QHeaderView *header = grdDevices->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ColChoose, QHeaderView::ResizeToContents);
@@ -237,13 +286,17 @@ void frmBatchSend::buildCommands()
     cmdStart = new QPushButton(QStringLiteral("開始(&S)"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStart->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&N)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
+    cmdClose = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setTextFormat(Qt::PlainText);
+    // Long texts wrap or are cut rather than widen the window past a small screen.
+    lblMessage->setWordWrap(true);
+    lblReportFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblReportFolder->setMinimumWidth(fontMetrics().averageCharWidth() * 10);
 }
 
 void frmBatchSend::layOutControls()
@@ -328,7 +381,25 @@ void frmBatchSend::fillRows()
             QStringLiteral("機器のつながったポートがありません。「ﾎﾟｰﾄ割当」で機器を割り当てて下さい。"));
     else
         lblMessage->clear();
+    orderTabs();
     refreshEnabling();
+}
+
+void frmBatchSend::orderTabs()
+{
+    QWidget *previous = grdDevices;
+    const auto next = [&previous](QWidget *widget) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    };
+    for (int r = 0; r < rowCount(); ++r) {
+        next(chkPort(r));
+        next(cmdFile(r));
+    }
+    for (QWidget *button : {static_cast<QWidget *>(cmdFileForAll), static_cast<QWidget *>(cmdRefresh),
+                            static_cast<QWidget *>(cmdOpenFolder), static_cast<QWidget *>(cmdStart),
+                            static_cast<QWidget *>(cmdCancel), static_cast<QWidget *>(cmdClose)})
+        next(button);
 }
 
 bool frmBatchSend::rowsMatchPortMap() const
@@ -417,8 +488,11 @@ void frmBatchSend::chooseFile(int row)
     request.title =
         QStringLiteral("%1 に書き込む設定ファイル").arg(portCaption(m_rows[static_cast<size_t>(row)].port));
     request.filter = settingsfile::kFilter;
-    const QString current = m_rows[static_cast<size_t>(row)].file;
-    request.folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString current = folderOfExisting(m_rows[static_cast<size_t>(row)].file);
+    // Never the toolkit's own choice: that is the folder of whatever file dialog came last, the
+    // port assignment's /dev as much as a settings folder.
+    request.folder = current.isEmpty() ? settingsFolder() : current;
+    const FocusBack back(this, cmdFile(row));
     const std::optional<QString> chosen = toolkit().fileDialog(request);
     if (chosen && !chosen->isEmpty())
         setRowFile(row, *chosen);
@@ -429,6 +503,8 @@ void frmBatchSend::chooseFileForAll()
     FileDialogRequest request;
     request.title = QStringLiteral("すべての機器に書き込む設定ファイル");
     request.filter = settingsfile::kFilter;
+    request.folder = settingsFolder();
+    const FocusBack back(this, cmdFileForAll);
     const std::optional<QString> chosen = toolkit().fileDialog(request);
     if (!chosen || chosen->isEmpty())
         return;
@@ -441,11 +517,13 @@ void frmBatchSend::setRowFile(int row, const QString &path)
     if (row < 0 || row >= rowCount() || isRunning())
         return;
     m_rows[static_cast<size_t>(row)].file = QFileInfo(path).absoluteFilePath();
+    m_lastFolder = QFileInfo(path).absolutePath();
     setCell(row, ColFile, QFileInfo(path).fileName(),
             QDir::toNativeSeparators(m_rows[static_cast<size_t>(row)].file));
     chkPort(row)->setChecked(true);
     checkRow(row);
     showCheck(row);
+    untickLeftOut(row);
     for (const Column c : {ColResult, ColBackup})
         setCell(row, c, QString());
     prgProgress(row)->setValue(0);
@@ -480,12 +558,41 @@ void frmBatchSend::showCheck(int row)
         setCell(row, ColState, QStringLiteral("書き込めません：") + r.problem, r.problems, true);
 }
 
+bool frmBatchSend::leftOut(int row) const
+{
+    const Row &r = m_rows[static_cast<size_t>(row)];
+    return r.refused || (!r.problem.isEmpty() && !GetIgnoreErrors());
+}
+
+void frmBatchSend::untickLeftOut(int row)
+{
+    QCheckBox *check = chkPort(row);
+    if (!leftOut(row)) {
+        check->setToolTip(QString());
+        return;
+    }
+    check->setChecked(false);
+    check->setToolTip(QStringLiteral("書き込めません：") + m_rows[static_cast<size_t>(row)].problem);
+}
+
+QString frmBatchSend::settingsFolder() const
+{
+    for (const QString &folder : {m_lastFolder, folderOfExisting(G_SettingsPath),
+                                  folderOfExisting(RecentFiles.Count() > 0 ? RecentFiles.Strings(0) : QString())}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 // ---- the batch ------------------------------------------------------------------------------------
 
 void frmBatchSend::start()
 {
     if (isRunning())
         return;
+    const FocusBack back(this, cmdStart);
     const std::optional<std::vector<int>> chosen = chosenRows();
     if (!chosen)
         return;
@@ -566,8 +673,10 @@ std::unique_ptr<BatchRunner> frmBatchSend::makeRunner(const QString &program, co
         device.settingsPath = row.file;
         device.variant = row.variant;
         row.runnerIndex = runner->addDevice(device);
-        if (row.refused || (!row.problem.isEmpty() && !ignoreErrors))
+        if (row.refused || (!row.problem.isEmpty() && !ignoreErrors)) {
             runner->skip(row.runnerIndex, row.problem);
+            untickLeftOut(r);
+        }
     }
     return runner;
 }
@@ -654,6 +763,7 @@ void frmBatchSend::openFolder()
 {
     if (m_reportFolder.isEmpty())
         return;
+    const FocusBack back(this, cmdOpenFolder);
     if (!toolkit().openWithDesktop(m_reportFolder))
         MsgBox(QStringLiteral("フォルダを開けませんでした。") + QStringLiteral("\r\n") +
                    QDir::toNativeSeparators(m_reportFolder),
@@ -692,9 +802,87 @@ void frmBatchSend::closeEvent(QCloseEvent *event)
     event->ignore();
     if (m_closeWhenDone)
         return;
+    const FocusBack back(this, focusWidget());
     if (MsgBox(QStringLiteral("書き込み中の機器があります。書き込みを中止して閉じますか？"), kTitle,
                MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
         return;
     m_closeWhenDone = true;
     cancel();
+}
+
+void frmBatchSend::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        escape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmBatchSend::escape()
+{
+    if (!isRunning()) {
+        close();
+        return;
+    }
+    if (m_closeWhenDone)
+        return;
+    const FocusBack back(this, focusWidget());
+    if (MsgBox(QStringLiteral("書き込み中の機器があります。書き込みを中止しますか？"), kTitle, MsgButtons::YesNo,
+               MsgIcon::Question) != MsgResult::Yes)
+        return;
+    // Asked while the box was up, the batch may have ended by itself.
+    cancel();
+}
+
+void frmBatchSend::fitInto(const QRect &available, const QRect &owner)
+{
+    QHeaderView *header = grdDevices->horizontalHeader();
+    // As wide as the texts need where there is room; where there is not, a column of texts may
+    // narrow to its heading (a cut text keeps its whole in its hint), the ticks and the file
+    // buttons never.
+    QList<int> preferred;
+    QList<int> minimum;
+    const int designed[ColumnCount] = {80, 200, 140, 0, 240, 100, 290, 160};
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int cells = grdDevices->cellsWidth(c);
+        const int heading = header->sectionSizeHint(c);
+        minimum << (c == ColPort || c == ColChoose ? std::max(heading, cells) : heading);
+        preferred << std::max({designed[c], heading, cells});
+    }
+    // What the window needs around the columns: its margins, the table's frame and a vertical
+    // scroll bar, which appears once the rows outgrow the table.
+    const QMargins margins = layout()->contentsMargins();
+    const int around = margins.left() + margins.right() + 2 * grdDevices->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdDevices);
+    // The frame the system puts around the window: known once shown, a title bar's height before.
+    QSize decoration = frameGeometry().size() - geometry().size();
+    if (!isVisible() || decoration.isEmpty())
+        decoration = QSize(2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
+                           style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                               style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const QSize room = available.size() - decoration;
+    const int wanted = std::accumulate(preferred.begin(), preferred.end(), 0) + around;
+    const QSize least = minimumSizeHint();
+    int width = std::max(std::min(wanted, room.width()), std::min(least.width(), room.width()));
+    // Narrower beside the owner rather than over it, while the narrower window still shows
+    // every heading and button.
+    if (!owner.isEmpty()) {
+        const int beside = std::max(available.right() - owner.right(), owner.left() - available.left()) -
+                           decoration.width();
+        const int usable = std::max(least.width(), std::accumulate(minimum.begin(), minimum.end(), 0) + around);
+        if (width > beside && beside >= usable)
+            width = beside;
+    }
+    const int height = std::max(std::min(420, room.height()), std::min(least.height(), room.height()));
+
+    const QList<int> widths = placement::fitSections(preferred, minimum, width - around);
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (c != ColChoose)
+            grdDevices->setColumnWidth(c, widths[c]);
+    }
+    resize(width, height);
+    const QRect frame = placement::besideOwner(owner, QSize(width, height) + decoration, available);
+    move(frame.topLeft());
 }

@@ -5,8 +5,11 @@
 // the device's previous settings were kept in. The report and the devices' transfer logs go to a
 // folder of the batch's own.
 //
-// A non-modal tool window over the main window, one at a time, deleted once closed. It works on
-// files alone: the main window's record, its file name and its modified flag stay as they are.
+// A non-modal tool window beside the main window, one at a time, deleted once closed, sized to the
+// screen it opens on. It works on files alone: the main window's record, its file name and its
+// modified flag stay as they are. The keyboard reaches everything: Tab leaves the table, Esc
+// cancels a running batch (asking first) or closes the window, and the window takes the keyboard
+// back after each of its dialogs.
 #pragma once
 
 #include <QString>
@@ -36,6 +39,8 @@ public:
 
     // The local file a drag carries, or "" when it carries anything else (several files, a link).
     static QString droppedFile(const QMimeData *data);
+    // The width the column's cells ask for, their controls included.
+    int cellsWidth(int column) const { return sizeHintForColumn(column); }
 
 signals:
     void fileDropped(int row, const QString &path);
@@ -68,7 +73,7 @@ public:
     ~frmBatchSend() override;
     Q_DISABLE_COPY_MOVE(frmBatchSend)
 
-    // Shows the window over the owner, or brings forward the one already open.
+    // Shows the window beside the owner, or brings forward the one already open.
     static frmBatchSend *open(QWidget *owner);
     // The window open now, or nullptr.
     static frmBatchSend *current();
@@ -110,8 +115,17 @@ public:
     // once every send has said what its device holds and the report is written.
     void endSession();
 
+    // Sizes the window for a screen whose free area is `available` and places it beside `owner`
+    // (the owner's frame; empty: centred): every column and button shown where the area allows,
+    // the frame inside the area whatever its size.
+    void fitInto(const QRect &available, const QRect &owner);
+    // The folder the window's file dialogs open in: the folder of the settings file last chosen
+    // here, else of the main window's file or the most recent file, else the documents folder.
+    QString settingsFolder() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Row
@@ -143,6 +157,15 @@ private:
     void chooseFileForAll();
     void checkRow(int row);
     void showCheck(int row);
+    // Whether the row's file keeps it out of a batch: refused outright, or failing its checks
+    // while errors are heeded.
+    bool leftOut(int row) const;
+    // The row unticked, saying why, when its file keeps it out.
+    void untickLeftOut(int row);
+    // The keyboard order: the table, each row's tick and file button, then the buttons below.
+    void orderTabs();
+    // Esc: a running batch is cancelled once the user agrees, an idle window closes.
+    void escape();
     void start();
     // The rows checked for writing; nothing after telling the user a checked row has no file or
     // no row is checked.
@@ -168,4 +191,5 @@ private:
     QString m_reportFolder;
     bool m_closeWhenDone = false;
     std::function<void()> m_afterClose;
+    QString m_lastFolder; // of the settings file last chosen here
 };

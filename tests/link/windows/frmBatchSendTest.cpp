@@ -9,6 +9,9 @@
 #include "EepromImage.h"
 #include "Globals.h"
 #include "LinkTestSupport.h"
+#include "NamedCase.h"
+#include "PortAssignmentDialog.h"
+#include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
 #include "SessionEndWatcher.h"
@@ -20,23 +23,33 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Failing cases are shown by their names.
+using named::PrintTo;
 
 constexpr int kBatchMs = 120000;
 
@@ -299,6 +312,15 @@ TEST_P(CheckedFiles, aFileWithErrorsIsMarkedAndSkippedUnlessErrorsAreIgnored)
         ignoreErrors ? QStringLiteral("誤りがありますが書き込みます：設定内容に誤りがあります：")
                      : QStringLiteral("書き込めません：設定内容に誤りがあります：")))
         << marked.toStdString();
+    EXPECT_TRUE(w.chkPort(0)->isChecked());
+    // A row the batch leaves out is not shown ticked for writing; ticked by hand all the same, it
+    // goes into the report as a device not written.
+    EXPECT_EQ(w.chkPort(1)->isChecked(), ignoreErrors);
+    if (!ignoreErrors) {
+        EXPECT_TRUE(w.chkPort(1)->toolTip().startsWith(QStringLiteral("書き込めません：設定内容に誤りがあります：")))
+            << w.chkPort(1)->toolTip().toStdString();
+        w.chkPort(1)->setChecked(true);
+    }
 
     w.cmdStart->click();
     ASSERT_TRUE(waitForEnd());
@@ -311,6 +333,7 @@ TEST_P(CheckedFiles, aFileWithErrorsIsMarkedAndSkippedUnlessErrorsAreIgnored)
                         .startsWith(QStringLiteral("失敗：設定内容に誤りがあります：")))
             << w.cellText(1, frmBatchSend::ColResult).toStdString();
         EXPECT_EQ(w.cellText(1, frmBatchSend::ColState), QStringLiteral("書き込みませんでした"));
+        EXPECT_FALSE(w.chkPort(1)->isChecked()) << "unticked once the batch left it out";
         EXPECT_EQ(sims[1]->blocksWritten(), 0);
         EXPECT_TRUE(sims[1]->command(QStringLiteral("status")).contains(QStringLiteral("power=off")))
             << "its port was never opened";
@@ -475,5 +498,375 @@ TEST_F(BatchSendWindow, sessionEndWhileWriting_cancelsEachSendAndRecordsEveryDev
             << rows[r].toStdString();
     EXPECT_TRUE(waitForWindowGone());
 }
+
+// ---- by keyboard ------------------------------------------------------------------------------
+
+// The window active, as after the user clicked into it.
+void activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(BatchSendWindow, tabLeavesTheTableAndReachesEveryRowAndButton)
+{
+    startSimulators({{}, {}});
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 2);
+    activate(w);
+    w.grdDevices->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(w.focusWidget(), w.grdDevices);
+
+    QList<QWidget *> reached;
+    for (int i = 0; i < 12 && (reached.isEmpty() || reached.last() != w.grdDevices); ++i) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        reached << w.focusWidget();
+    }
+    // Cancel and the report's folder wait for a batch; everything else comes once, in order.
+    const QList<QWidget *> expected{w.chkPort(0),      w.cmdFile(0),   w.chkPort(1), w.cmdFile(1),
+                                    w.cmdFileForAll,   w.cmdRefresh,   w.cmdStart,   w.cmdClose,
+                                    w.grdDevices};
+    ASSERT_EQ(reached.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(reached[i], expected[i]) << i << " " << (reached[i] ? reached[i]->objectName().toStdString() : "-");
+
+    // Space ticks the row the keyboard is on.
+    w.chkPort(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.chkPort(1), Qt::Key_Space);
+    EXPECT_TRUE(w.chkPort(1)->isChecked());
+}
+
+TEST_F(BatchSendWindow, everyButtonHasItsOwnMnemonic)
+{
+    startSimulators({{}});
+    frmBatchSend &w = openWindow();
+    QStringList keys;
+    for (const QPushButton *button : {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
+        keys << key.toString();
+    }
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), 6) << keys.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ(&N)"));
+    EXPECT_EQ(w.cmdClose->text(), QStringLiteral("閉じる(&C)"));
+}
+
+// Esc closes an idle window wherever the keyboard is.
+class EscapeWhenIdle : public BatchSendWindow, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(EscapeWhenIdle, closesTheWindow)
+{
+    startSimulators({{}});
+    frmBatchSend &w = openWindow();
+    activate(w);
+    QWidget *focus = w.findChild<QWidget *>(QString::fromLatin1(GetParam()));
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(waitForWindowGone());
+    EXPECT_TRUE(kit.boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, EscapeWhenIdle, ::testing::Values("grdDevices", "cmdStart", "chkPort1", "cmdFile1"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// Esc while a batch writes: the user is asked first; yes cancels every send (the window stays, its
+// rows saying what each device holds), no leaves the batch writing.
+class EscapeWhileWriting : public BatchSendWindow, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(EscapeWhileWriting, asksAndCancelsOnlyOnYes)
+{
+    const bool yes = GetParam();
+    startSimulators({{QStringLiteral("--auto-on"), QStringLiteral("--pace")}});
+    const QString big = writeFullLengthFile(folder.filePath(QStringLiteral("big.ini")));
+    frmBatchSend &w = openWindow();
+    w.setRowFile(0, big);
+    activate(w);
+    w.cmdStart->click();
+    ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() >= 1 || w.runner()->hasFinished(); }, kBatchMs));
+    ASSERT_FALSE(w.runner()->hasFinished());
+
+    kit.answerNext(yes ? MsgResult::Yes : MsgResult::No);
+    QTest::keyClick(w.grdDevices, Qt::Key_Escape);
+    ASSERT_EQ(kit.boxes().size(), 1);
+    EXPECT_EQ(kit.boxes()[0].text, QStringLiteral("書き込み中の機器があります。書き込みを中止しますか？"));
+    EXPECT_EQ(kit.boxes()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(kit.boxes()[0].title, QStringLiteral("複数台に書き込む"));
+    if (yes) {
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_TRUE(w.runner()->wasCancelled());
+        EXPECT_EQ(w.cellText(0, frmBatchSend::ColState), QStringLiteral("中止しました"));
+        EXPECT_FALSE(window.isNull()) << "Esc cancels the batch; the window stays to show how it ended";
+        EXPECT_TRUE(w.isVisible());
+    } else {
+        const int before = sims[0]->blocksWritten();
+        ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() > before || w.runner()->hasFinished(); }, kBatchMs));
+        EXPECT_FALSE(w.runner()->wasCancelled());
+        w.cmdCancel->click();
+        ASSERT_TRUE(waitForEnd());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EscapeWhileWriting, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "yes" : "no"); });
+
+// The system's part in every box and file dialog: once it has gone, the main window is active.
+class MainWindowTakesActivation final : public Toolkit
+{
+public:
+    MainWindowTakesActivation(ScriptedToolkit &script, QWidget &mainWindow) : m_script(script), m_main(mainWindow)
+    {
+        setToolkit(this);
+    }
+    ~MainWindowTakesActivation() override { setToolkit(&m_script); }
+    MainWindowTakesActivation(const MainWindowTakesActivation &) = delete;
+    MainWindowTakesActivation &operator=(const MainWindowTakesActivation &) = delete;
+
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override
+    {
+        const MsgResult answer = m_script.messageBox(text, title, buttons, icon);
+        activateMain();
+        return answer;
+    }
+    QString inputBox(const QString &prompt, const QString &title) override
+    {
+        return m_script.inputBox(prompt, title);
+    }
+    std::optional<QString> fileDialog(const FileDialogRequest &request) override
+    {
+        const std::optional<QString> answer = m_script.fileDialog(request);
+        activateMain();
+        return answer;
+    }
+    void setWaitCursor(bool on) override { m_script.setWaitCursor(on); }
+    void processEvents() override { m_script.processEvents(); }
+    bool openWithDesktop(const QString &path) override { return m_script.openWithDesktop(path); }
+
+private:
+    void activateMain()
+    {
+        m_main.activateWindow();
+        EXPECT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == &m_main; }));
+    }
+
+    ScriptedToolkit &m_script;
+    QWidget &m_main;
+};
+
+struct FocusCase
+{
+    const char *name;
+    std::function<QWidget *(frmBatchSend &)> control; // what the user pressed
+};
+
+class FocusAfterDialog : public BatchSendWindow, public ::testing::WithParamInterface<FocusCase>
+{
+};
+
+TEST_P(FocusAfterDialog, theKeyboardComesBackToTheControlThatOpenedIt)
+{
+    startSimulators({{}, {}});
+    const QString tokyo = writeSettings(QStringLiteral("tokyo.ini"), siteSettings(QStringLiteral("0312345678")));
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    frmBatchSend *w = frmBatchSend::open(&mainWindow);
+    window = w;
+    activate(*w);
+    MainWindowTakesActivation system(kit, mainWindow);
+    kit.answerNextFile(tokyo);
+
+    auto *pressed = qobject_cast<QAbstractButton *>(GetParam().control(*w));
+    ASSERT_NE(pressed, nullptr);
+    pressed->click();
+    ASSERT_EQ(kit.fileRequests().size() + kit.boxes().size(), 1) << "a dialog was shown";
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == w; }))
+        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_EQ(w->focusWidget(), pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, FocusAfterDialog,
+    ::testing::Values(FocusCase{"rowFile", [](frmBatchSend &w) -> QWidget * { return w.cmdFile(1); }},
+                      FocusCase{"fileForAll", [](frmBatchSend &w) -> QWidget * { return w.cmdFileForAll; }},
+                      // Nothing ticked: a box says so.
+                      FocusCase{"startWithNothingTicked", [](frmBatchSend &w) -> QWidget * { return w.cmdStart; }}),
+    named::CaseName());
+
+// The file dialogs open in the settings folder, never in the folder the toolkit would choose
+// itself: that is wherever its last file dialog was, and the port assignment's その他... opens
+// one at /dev.
+struct FolderCase
+{
+    const char *name;
+    QString mainFile;   // the main window's file, relative to the test's folder; "" for none
+    QString recentFile; // the most recent file
+    QString chosenHere; // a file chosen in this window first
+    QString expected;   // the folder the dialog opens in
+};
+
+class DialogFolder : public BatchSendWindow, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+TEST_P(DialogFolder, isTheSettingsFolderEvenAfterThePortChooserUsedDev)
+{
+    const FolderCase &c = GetParam();
+    for (const QString &sub : {QStringLiteral("site"), QStringLiteral("recent"), QStringLiteral("chosen")})
+        ASSERT_TRUE(QDir(folder.path()).mkpath(sub));
+    const auto path = [this](const QString &relative) { return relative.isEmpty() ? QString() : folder.filePath(relative); };
+    G_SettingsPath = path(c.mainFile);
+    RecentFiles.Clear();
+    if (!c.recentFile.isEmpty())
+        RecentFiles.Add(path(c.recentFile));
+    startSimulators({{}, {}});
+
+    {
+        PortAssignmentDialog ports;
+        ports.show();
+        QComboBox *list = ports.cmbDevice(3);
+        kit.answerNextFile(std::nullopt);
+        list->setCurrentIndex(list->count() - 1);
+        ports.close();
+    }
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    ASSERT_EQ(kit.fileRequests()[0].folder, QStringLiteral("/dev"));
+
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 2);
+    if (!c.chosenHere.isEmpty()) {
+        const QString chosen = writeSettings(c.chosenHere, siteSettings(QStringLiteral("0312345678")));
+        kit.answerNextFile(chosen);
+        w.cmdFile(0)->click();
+    }
+    kit.answerNextFile(std::nullopt);
+    w.cmdFile(1)->click();
+    kit.answerNextFile(std::nullopt);
+    w.cmdFileForAll->click();
+    ASSERT_GE(kit.fileRequests().size(), 3);
+    for (qsizetype i = kit.fileRequests().size() - 2; i < kit.fileRequests().size(); ++i)
+        EXPECT_EQ(kit.fileRequests()[i].folder, folder.filePath(c.expected)) << kit.fileRequests()[i].title.toStdString();
+    RecentFiles.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DialogFolder,
+    ::testing::Values(FolderCase{"mainWindowsFile", QStringLiteral("site/main.ini"), QStringLiteral("recent/r.ini"), {}, QStringLiteral("site")},
+                      FolderCase{"recentFile", {}, QStringLiteral("recent/r.ini"), {}, QStringLiteral("recent")},
+                      FolderCase{"chosenHere", QStringLiteral("site/main.ini"), {}, QStringLiteral("chosen/c.ini"),
+                                 QStringLiteral("chosen")}),
+    named::CaseName());
+
+TEST_F(BatchSendWindow, withNoFileAnywhereTheDialogOpensInTheDocumentsFolderNotTheToolkitsChoice)
+{
+    G_SettingsPath.clear();
+    RecentFiles.Clear();
+    startSimulators({{}});
+    frmBatchSend &w = openWindow();
+    kit.answerNextFile(std::nullopt);
+    w.cmdFile(0)->click();
+    ASSERT_EQ(kit.fileRequests().size(), 1);
+    EXPECT_FALSE(kit.fileRequests()[0].folder.isEmpty());
+    EXPECT_TRUE(QFileInfo(kit.fileRequests()[0].folder).isDir()) << kit.fileRequests()[0].folder.toStdString();
+}
+
+// A row whose file keeps it out of a batch is unticked and says why, in its state and on its tick.
+struct LeftOutCase
+{
+    const char *name;
+    QString file; // in the test's folder
+    QString why;  // how the state and the tick's hint begin
+};
+
+class LeftOutRow : public BatchSendWindow, public ::testing::WithParamInterface<LeftOutCase>
+{
+};
+
+TEST_P(LeftOutRow, isUntickedAndSaysWhy)
+{
+    startSimulators({{}});
+    writeSettings(QStringLiteral("bad.ini"), siteSettings(QStringLiteral("03-1234-5678")));
+    folder.writeBytes(QStringLiteral("notes.ini"), QByteArray(64, '\x01'));
+    frmBatchSend &w = openWindow();
+    w.setRowFile(0, folder.filePath(GetParam().file));
+    EXPECT_FALSE(w.chkPort(0)->isChecked());
+    EXPECT_TRUE(w.cellText(0, frmBatchSend::ColState).startsWith(GetParam().why))
+        << w.cellText(0, frmBatchSend::ColState).toStdString();
+    EXPECT_TRUE(w.chkPort(0)->toolTip().startsWith(GetParam().why)) << w.chkPort(0)->toolTip().toStdString();
+
+    // A good file in its place ticks the row again.
+    w.setRowFile(0, writeSettings(QStringLiteral("good.ini"), siteSettings(QStringLiteral("0312345678"))));
+    EXPECT_TRUE(w.chkPort(0)->isChecked());
+    EXPECT_EQ(w.chkPort(0)->toolTip(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LeftOutRow,
+    ::testing::Values(LeftOutCase{"checkFails", QStringLiteral("bad.ini"), QStringLiteral("書き込めません：設定内容に誤りがあります：")},
+                      LeftOutCase{"missing", QStringLiteral("gone.ini"), QStringLiteral("書き込めません：")},
+                      LeftOutCase{"notSettings", QStringLiteral("notes.ini"), QStringLiteral("書き込めません：")}),
+    named::CaseName());
+
+// ---- size and place ----------------------------------------------------------------------------
+
+struct ScreenCase
+{
+    const char *name;
+    QRect available; // the screen's free area in logical pixels: the panel taken off
+    QRect owner;     // the main window's frame
+    bool beside;     // whether there is room for the window beside the owner
+};
+
+class OpeningSize : public BatchSendWindow, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+TEST_P(OpeningSize, fitsTheScreenShowsEveryColumnAndButtonAndOpensBesideTheOwner)
+{
+    const ScreenCase &c = GetParam();
+    startSimulators({{}, {}, {}, {}});
+    frmBatchSend &w = openWindow();
+    ASSERT_EQ(w.rowCount(), 4);
+    w.fitInto(c.available, c.owner);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(c.available.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+                                                           << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    if (c.beside) {
+        EXPECT_FALSE(w.frameGeometry().intersects(c.owner)) << "beside the main window, not over it";
+    }
+
+    QHeaderView *header = w.grdDevices->horizontalHeader();
+    const int viewport = w.grdDevices->viewport()->width();
+    for (int col = 0; col < frmBatchSend::ColumnCount; ++col) {
+        EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col)) << "heading " << col << " shown whole";
+        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), viewport) << "column " << col;
+    }
+    EXPECT_EQ(w.grdDevices->horizontalScrollBar()->maximum(), 0);
+    for (const QPushButton *button : {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
+        const QRect at(button->mapTo(&w, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(w.rect().contains(at)) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+    }
+}
+
+// Logical sizes: the screen divided by the scaling, a 40-pixel panel likewise.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, OpeningSize,
+    ::testing::Values(ScreenCase{"small100", QRect(0, 0, 1366, 728), QRect(0, 0, 1192, 672), false},
+                      ScreenCase{"small150", QRect(0, 0, 910, 485), QRect(0, 0, 910, 485), false},
+                      ScreenCase{"small200", QRect(0, 0, 683, 364), QRect(0, 0, 683, 364), false},
+                      ScreenCase{"large100", QRect(0, 0, 1920, 1040), QRect(0, 0, 1192, 672), true},
+                      ScreenCase{"large150", QRect(0, 0, 1280, 693), QRect(0, 0, 1280, 693), false},
+                      ScreenCase{"large200", QRect(0, 0, 960, 520), QRect(0, 0, 960, 520), false},
+                      ScreenCase{"large100OwnerRight", QRect(0, 0, 1920, 1040), QRect(1000, 100, 900, 672), true},
+                      ScreenCase{"secondScreen", QRect(1920, 0, 1280, 984), QRect(1920, 0, 600, 500), true}),
+    named::CaseName());
 
 } // namespace
