@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -245,8 +246,12 @@ void frmCV7F::hideEvent(QHideEvent *event)
     QMainWindow::hideEvent(event);
     // The wizard and the line monitor hide the window while they are open: it comes back where
     // it was rather than where the window manager would place a new window.
-    if (!event->spontaneous())
-        move(pos());
+    // A window manager places a window mapped again as it would a new one, unless the program
+    // gives its place; where the user moved it is known to the window system only.
+    if (!event->spontaneous()) {
+        if (QWindow *handle = windowHandle())
+            handle->setFramePosition(handle->framePosition());
+    }
 }
 
 void frmCV7F::connectTabStrip()
