@@ -19,12 +19,19 @@ void ElidedLabel::setFullText(const QString &text)
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {0, fontMetrics().height()};
+    return {0, lineHeight()};
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_fullText), fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(m_fullText), lineHeight()};
+}
+
+int ElidedLabel::lineHeight() const
+{
+    // The whole line, underscores in a path included, and the label's own margins.
+    const QMargins margins = contentsMargins();
+    return fontMetrics().lineSpacing() + 2 + margins.top() + margins.bottom() + 2 * margin();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

@@ -23,6 +23,7 @@ protected:
 
 private:
     void elide();
+    int lineHeight() const;
 
     QString m_fullText;
 };
