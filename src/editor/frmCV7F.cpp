@@ -219,9 +219,12 @@ QSize frmCV7F::designedSize() const
 
 void frmCV7F::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         fitToScreen();
     QMainWindow::setVisible(visible);
+    if (showing)
+        screenfit::PlaceAgainOnceFramed(this);
 }
 
 void frmCV7F::fitToScreen()

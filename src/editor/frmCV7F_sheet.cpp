@@ -9,6 +9,7 @@
 #include "ReferenceLists.h"
 #include "SafeFile.h"
 #include "SettingsFile.h"
+#include "ScreenFit.h"
 #include "SettingsSheet.h"
 #include "SheetContent.h"
 #include "Toolkit.h"
@@ -79,19 +80,6 @@ void bringPrintToFront(QPrintPreviewDialog &preview)
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
-// The window manager's frame around the window: known once the window is shown, until then the
-// title bar alone is counted.
-QMargins frameOf(const QWidget &window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    if (!margins.isNull())
-        return margins;
-    return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0);
-}
-
 // Wide enough for the whole tool bar and as tall as the screen allows (the page is tall), but
 // never larger than the part of the screen a window may take, and placed inside it, over the main
 // window where there is room.
@@ -101,7 +89,7 @@ void fitPreviewToScreen(QPrintPreviewDialog &preview, const QWidget &owner)
     const QRect area = toolkit().availableScreenArea(centre);
     if (area.isEmpty())
         return;
-    const QMargins frame = frameOf(preview);
+    const QMargins frame = screenfit::FrameMargins(&preview);
     const QSize room = area.size().shrunkBy(frame);
     QSize size = preview.sizeHint();
     if (const auto *bar = preview.findChild<QToolBar *>())
@@ -111,11 +99,7 @@ void fitPreviewToScreen(QPrintPreviewDialog &preview, const QWidget &owner)
     preview.resize(size);
     QRect placed(QPoint(), size.grownBy(frame));
     placed.moveCenter(centre);
-    placed.moveLeft(
-        std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
-    placed.moveTop(
-        std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
-    preview.move(placed.topLeft());
+    preview.move(screenfit::FitFrame(placed, area).topLeft());
 }
 
 } // namespace
@@ -138,6 +122,7 @@ void frmCV7F::mnuPrint_Click()
     preview->open();
     // Shown, the window has the frame the window manager gave it, which must fit too.
     fitPreviewToScreen(*preview, *this);
+    screenfit::PlaceAgainOnceFramed(preview);
 }
 
 void frmCV7F::mnuSavePdf_Click()

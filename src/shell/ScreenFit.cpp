@@ -2,7 +2,10 @@
 
 #include "Toolkit.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QTimer>
 #include <QStyle>
 #include <QWidget>
 
@@ -64,30 +67,43 @@ void PlaceWithinScreen(QWidget *window, const QPoint &near)
         window->move(fitted.topLeft());
 }
 
-QRect BesideFrame(const QSize &frameSize, const QRect &other, const QRect &area)
+namespace {
+
+class FramedWatch final : public QObject
 {
-    const int top = std::clamp(other.top(), area.top(), std::max(area.top(), area.bottom() - frameSize.height() + 1));
-    const int left = std::clamp(other.left(), area.left(), std::max(area.left(), area.right() - frameSize.width() + 1));
-    const QRect candidates[] = {
-        QRect(QPoint(other.right() + 1, top), frameSize),
-        QRect(QPoint(other.left() - frameSize.width(), top), frameSize),
-        QRect(QPoint(left, other.bottom() + 1), frameSize),
-        QRect(QPoint(left, other.top() - frameSize.height()), frameSize),
-    };
-    if (area.isEmpty())
-        return candidates[0];
-    for (const QRect &candidate : candidates) {
-        if (area.contains(candidate))
-            return candidate;
+public:
+    explicit FramedWatch(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        // A window manager that never moves the window (or none at all) leaves nothing to wait for.
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
     }
-    // No side has room: the side with the most, kept on the screen.
-    const auto room = [&](const QRect &candidate) {
-        const QRect seen = candidate.intersected(area);
-        return seen.width() * seen.height();
-    };
-    const QRect *best = std::max_element(std::begin(candidates), std::end(candidates),
-                                         [&](const QRect &a, const QRect &b) { return room(a) < room(b); });
-    return FitFrame(*best, area);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && m_window && m_window->isVisible() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            m_window->frameGeometry() != m_window->geometry()) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, [window = m_window] {
+                if (window)
+                    PlaceWithinScreen(window);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+void PlaceAgainOnceFramed(QWidget *window)
+{
+    new FramedWatch(window);
 }
 
 } // namespace screenfit

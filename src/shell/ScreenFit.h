@@ -31,8 +31,9 @@ QSize RoomFor(const QWidget *window, const QSize &designed, const QPoint &near);
 void PlaceWithinScreen(QWidget *window);
 void PlaceWithinScreen(QWidget *window, const QPoint &near);
 
-// The frame of a window of the given size beside another window's frame: to its right, else to
-// its left, else below or above, whichever has room in the area; within the area in any case.
-QRect BesideFrame(const QSize &frameSize, const QRect &other, const QRect &area);
+// A window manager frames a window only once it is shown, and then may give it a frame taller
+// than the estimate: on the window's first move or resize after that, its frame is placed within
+// the screen again (once).
+void PlaceAgainOnceFramed(QWidget *window);
 
 } // namespace screenfit

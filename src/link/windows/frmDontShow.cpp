@@ -224,6 +224,7 @@ void ShowDiagnosticsWindow(QWidget *owner)
             window->move(frame.center() - window->rect().center());
         }
         screenfit::PlaceWithinScreen(window);
+        screenfit::PlaceAgainOnceFramed(window);
     }
     window->show();
     window->raise();
