@@ -1,6 +1,8 @@
 // What cv7f-tool's console shows: the progress of a transfer on a terminal (through a
 // pseudo-terminal made by script(1)) and into a pipe, and the message boxes it shares with the
 // windows worded for a console, the port remedy said once.
+#include "BatchCommand.h"
+#include "BatchRunner.h"
 #include "CliTestSupport.h"
 #include "CliToolkit.h"
 #include "ComuniStatus.h"
@@ -182,6 +184,302 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"NothingToClick", QStringLiteral("通信ケーブルを接続して下さい。"),
                     QStringLiteral("通信ケーブルを接続して下さい。")}),
     named::CaseName());
+
+// ---- the batch's lines on a terminal of a given width ---------------------------------------------
+
+// A terminal of `width` columns: CR, LF, ESC [ K, ESC [ n A and a wrap once a character no longer
+// fits its line. It keeps every cursor-up it was given and the lines that wrapped.
+class Terminal
+{
+public:
+    explicit Terminal(int width) : m_width(width) {}
+
+    void feed(const QString &bytes)
+    {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const QChar c = bytes.at(i);
+            if (c == QLatin1Char('\x1b') && bytes.mid(i, 3) == QStringLiteral("\x1b[K")) {
+                QStringList &line = lineAt(m_row);
+                if (line.size() > m_column)
+                    line.resize(m_column);
+                i += 2;
+            } else if (c == QLatin1Char('\x1b')) {
+                const qsizetype end = bytes.indexOf(QLatin1Char('A'), i);
+                const int up = bytes.mid(i + 2, end - i - 2).toInt();
+                ups << up;
+                m_row = std::max(0, m_row - up);
+                i = end;
+            } else if (c == QLatin1Char('\r')) {
+                m_column = 0;
+            } else if (c == QLatin1Char('\n')) {
+                // A pseudo-terminal turns LF into CR LF.
+                ++m_row;
+                m_column = 0;
+            } else {
+                QString glyph(c);
+                if (c.isHighSurrogate() && i + 1 < bytes.size())
+                    glyph += bytes.at(++i);
+                const int columns = console::columns(glyph);
+                if (m_column + columns > m_width) {
+                    wrapped << lineText(m_row);
+                    ++m_row;
+                    m_column = 0;
+                }
+                QStringList &line = lineAt(m_row);
+                while (line.size() < m_column + columns)
+                    line << QStringLiteral(" ");
+                line[m_column] = glyph;
+                for (int k = 1; k < columns; ++k)
+                    line[m_column + k] = QString();
+                m_column += columns;
+            }
+        }
+    }
+
+    QStringList screen() const
+    {
+        QStringList lines;
+        for (int r = 0; r < m_lines.size(); ++r)
+            lines << lineText(r);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    QList<int> ups;
+    QStringList wrapped;
+
+private:
+    QStringList &lineAt(int row)
+    {
+        while (m_lines.size() <= row)
+            m_lines.append(QStringList());
+        return m_lines[row];
+    }
+    QString lineText(int row) const { return row < m_lines.size() ? m_lines[row].join(QString()) : QString(); }
+
+    int m_width;
+    int m_row = 0;
+    int m_column = 0;
+    QList<QStringList> m_lines;
+};
+
+struct WidthCase
+{
+    const char *name;
+    QString text;
+    int columns;
+};
+
+class TextColumns : public ::testing::TestWithParam<WidthCase>
+{
+};
+
+TEST_P(TextColumns, countAsATerminalDrawsThemAndCutOnCharacters)
+{
+    const WidthCase &c = GetParam();
+    EXPECT_EQ(console::columns(c.text), c.columns);
+    for (int width = 0; width <= c.columns + 1; ++width) {
+        for (const bool fromStart : {false, true}) {
+            const QString cut = fromStart ? console::cutStartToColumns(c.text, width) : console::cutToColumns(c.text, width);
+            EXPECT_LE(console::columns(cut), width) << width;
+            if (width >= c.columns) {
+                EXPECT_EQ(cut, c.text);
+                continue;
+            }
+            QString kept = cut;
+            if (fromStart ? kept.startsWith(QStringLiteral("...")) : kept.endsWith(QStringLiteral("...")))
+                kept = fromStart ? kept.mid(3) : kept.chopped(3);
+            EXPECT_TRUE(fromStart ? c.text.endsWith(kept) : c.text.startsWith(kept)) << width;
+            EXPECT_FALSE(!kept.isEmpty() && (kept.front().isLowSurrogate() || kept.back().isHighSurrogate()))
+                << "a character cut in two at " << width;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextColumns,
+    ::testing::Values(WidthCase{"ascii", QStringLiteral("COM3 site.ini"), 13},
+                      WidthCase{"fullWidth", QStringLiteral("書き込み完了"), 12},
+                      WidthCase{"halfWidthKatakana", QStringLiteral("ｷｬﾝｾﾙ"), 5},
+                      WidthCase{"mixed", QStringLiteral("失敗：ｱﾄﾞﾚｽ 0x0120"), 6 + 5 + 7},
+                      WidthCase{"cp932Symbols", QStringLiteral("※○→Ω"), 8},
+                      WidthCase{"outsideThePlane", QStringLiteral("𠮷野家"), 6},
+                      WidthCase{"combining", QStringLiteral("Cafe\u0301"), 4}),
+    named::CaseName());
+
+BatchRow batchRow(const QString &port, const QString &file)
+{
+    BatchRow row;
+    row.device.portText = port;
+    row.device.settingsPath = QStringLiteral("/home/tech/現場/") + file;
+    return row;
+}
+
+// Three devices as a batch shows them: one written, one failed with a long cause and half-written,
+// one still writing with a long file name; and the same at the next redraws.
+QList<QList<BatchRow>> batchStages()
+{
+    BatchRow written = batchRow(QStringLiteral("COM1"), QStringLiteral("tokyo.ini"));
+    written.running = true;
+    written.status.state = QStringLiteral("設定内容を転送しています。");
+    written.status.percent = 40;
+    BatchRow failed = batchRow(QStringLiteral("COM3"), QStringLiteral("site.ini"));
+    failed.running = true;
+    failed.status.state = QStringLiteral("設定内容を転送しています。");
+    BatchRow waiting = batchRow(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3-if00-port0"),
+                                QStringLiteral("倉庫東側の第二制御盤に書き込む設定_2026年版.ini"));
+    waiting.running = true;
+    waiting.status.state = QStringLiteral("本体の電源スイッチをONにして下さい。");
+    QList<QList<BatchRow>> stages{{written, failed, waiting}};
+
+    written.status.finished = true;
+    written.status.outcome = statuslines::Outcome::Written;
+    written.status.blocksWritten = 12;
+    written.status.backup = QStringLiteral("/home/tech/.local/share/cv7f/backups/20261218-101010-COM1-ttyUSB0.ini");
+    failed.status.finished = true;
+    failed.status.outcome = statuslines::Outcome::Failed;
+    failed.status.incomplete = true;
+    failed.status.blocksWritten = 1;
+    failed.status.cause = QStringLiteral("アドレス 0x0120 の書き込みで、照合で一致しませんでした。本体の電源と配線を確かめて下さい。");
+    stages << QList<BatchRow>{written, failed, waiting};
+    waiting.status.percent = 75;
+    waiting.status.state = QStringLiteral("設定内容を転送しています。");
+    stages << QList<BatchRow>{written, failed, waiting};
+    return stages;
+}
+
+class BatchOnATerminal : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(BatchOnATerminal, eachDeviceKeepsOneLineAndTheRedrawGoesBackOverExactlyThose)
+{
+    const int columns = GetParam();
+    Terminal terminal(columns);
+    int drawn = 0;
+    QStringList last;
+    for (const QList<BatchRow> &rows : batchStages()) {
+        last.clear();
+        for (const BatchRow &row : rows)
+            last << batchconsole::deviceLine(row, console::lineWidth(columns));
+        terminal.feed(QString::fromUtf8(batchconsole::redrawBytes(last, drawn)));
+        drawn = static_cast<int>(last.size());
+    }
+    EXPECT_EQ(terminal.ups, (QList<int>{3, 3})) << "each redraw goes up by the lines drawn before";
+    EXPECT_EQ(terminal.wrapped, QStringList());
+    for (const QString &line : last)
+        EXPECT_LT(console::columns(line), columns) << line.toStdString();
+    // The screen holds each device once, as the last redraw has it.
+    EXPECT_EQ(terminal.screen(), last);
+    EXPECT_TRUE(last[0].startsWith(QStringLiteral("COM1 tokyo.ini 書き込み完了")));
+    // What a technician must not miss stays on a cut line: the failure and the half-written device.
+    EXPECT_TRUE(last[1].startsWith(QStringLiteral("COM3 site.ini 失敗："))) << last[1].toStdString();
+    EXPECT_TRUE(last[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）"))) << last[1].toStdString();
+    EXPECT_TRUE(last[2].endsWith(QStringLiteral(" 75%"))) << last[2].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BatchOnATerminal, ::testing::Values(80, 60, 132),
+                         [](const auto &info) { return std::to_string(info.param) + "columns"; });
+
+TEST(BatchOnATerminal, theSummaryAt80ColumnsWrapsNothingAndKeepsWhatMatters)
+{
+    const QList<BatchRow> stage = batchStages().last();
+    const std::vector<BatchRow> rows(stage.begin(), stage.end());
+    Terminal terminal(80);
+    for (const QString &line : batchconsole::summaryLines(rows, console::lineWidth(80))) {
+        EXPECT_FALSE(line.contains(QLatin1Char('\t'))) << "tab stops are the terminal's: spaces here";
+        EXPECT_LT(console::columns(line), 80) << line.toStdString();
+        terminal.feed(line + QLatin1Char('\n'));
+    }
+    EXPECT_EQ(terminal.wrapped, QStringList());
+    const QStringList screen = terminal.screen();
+    ASSERT_EQ(screen.size(), 3);
+    // Ports and files in columns of their own; a long device path keeps its end.
+    const qsizetype file = screen[0].indexOf(QStringLiteral("tokyo.ini"));
+    EXPECT_TRUE(screen[0].startsWith(QStringLiteral("COM1 "))) << screen[0].toStdString();
+    EXPECT_EQ(screen[1].indexOf(QStringLiteral("site.ini")), file) << screen[1].toStdString();
+    EXPECT_TRUE(screen[0].contains(QStringLiteral("tokyo.ini") + QString(4, QLatin1Char(' ')) +
+                                   QStringLiteral("  書き込み完了  12 ブロック")))
+        << screen[0].toStdString();
+    EXPECT_TRUE(screen[2].startsWith(QStringLiteral("...")) && screen[2].contains(QStringLiteral("port0  ")))
+        << screen[2].toStdString();
+    // The half-written device says so whole, its cause cut short (the report holds it whole).
+    EXPECT_TRUE(screen[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）"))) << screen[1].toStdString();
+    EXPECT_TRUE(screen[1].contains(QStringLiteral("失敗：アドレス"))) << screen[1].toStdString();
+    // Wider, the previous settings' file shows too, by its end.
+    const QStringList wide = batchconsole::summaryLines(rows, console::lineWidth(132));
+    EXPECT_TRUE(wide[0].contains(QStringLiteral("書き込む前の設定: ...")) &&
+                wide[0].endsWith(QStringLiteral("/backups/20261218-101010-COM1-ttyUSB0.ini")))
+        << wide[0].toStdString();
+}
+
+// Into a file or a pipe the lines are whole, tab-separated, as they always were.
+TEST(BatchOnATerminal, piped_linesAreWholeAndUncut)
+{
+    const QList<BatchRow> rows = batchStages().last();
+    const QStringList summary = batchconsole::summaryLines(std::vector<BatchRow>(rows.begin(), rows.end()));
+    ASSERT_EQ(summary.size(), 3);
+    EXPECT_EQ(summary[0],
+              QStringLiteral("COM1\ttokyo.ini\t書き込み完了\t12 ブロック\t書き込む前の設定: "
+                             "/home/tech/.local/share/cv7f/backups/20261218-101010-COM1-ttyUSB0.ini"));
+    EXPECT_EQ(summary[1],
+              QStringLiteral("COM3\tsite.ini\t失敗：") + rows[1].status.cause +
+                  QStringLiteral("（本体の設定は書き込み途中です）\t1 ブロック"));
+    EXPECT_EQ(batchconsole::deviceLine(rows[1]), QStringLiteral("COM3 site.ini 失敗：") + rows[1].status.cause +
+                                                     QStringLiteral("（本体の設定は書き込み途中です）"));
+    EXPECT_EQ(batchconsole::deviceLine(rows[2]), rows[2].device.portText +
+                                                     QStringLiteral(" 倉庫東側の第二制御盤に書き込む設定_2026年版.ini "
+                                                                    "設定内容を転送しています。 75%"));
+}
+
+// The batch itself on an 80-column terminal, a device failing with a long line while another
+// still writes: the in-place lines never wrap, so each device's line is on the screen once.
+TEST_F(CliConsole, batchOnAn80ColumnTerminal_showsEachDeviceOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    SimProcess slow({QStringLiteral("--auto-on"), QStringLiteral("--pace")});
+    SimProcess faulty({QStringLiteral("--auto-on")});
+    ASSERT_TRUE(slow.isReady() && faulty.isReady());
+    ASSERT_TRUE(faulty.command(QStringLiteral("fault verify-mismatch")).startsWith(QLatin1String("OK")));
+    MapPorts({{1, slow.linkPath()}, {2, faulty.linkPath()}});
+    WriteSettings(folder, QStringLiteral("tokyo.ini"), SendableSettings(model::FType));
+    const QString longName = QStringLiteral("倉庫東側の第二制御盤.ini");
+    WriteSettings(folder, longName, SendableSettings(model::FType));
+    ASSERT_TRUE(textfile::writeLines(folder.filePath(QStringLiteral("plan.txt")),
+                                     {QStringLiteral("COM1 tokyo.ini"), QStringLiteral("COM2 ") + longName}));
+
+    QStringList command{BuildBinDir() + QStringLiteral("/cv7f-tool"), QStringLiteral("--program-folder"), folder.path(),
+                        QStringLiteral("batch"), folder.filePath(QStringLiteral("plan.txt")), QStringLiteral("--report"),
+                        folder.filePath(QStringLiteral("r.csv"))};
+    for (QString &word : command)
+        word = shellQuoted(word);
+    QProcess shell;
+    shell.start(QStringLiteral("script"),
+                {QStringLiteral("-qec"), QStringLiteral("stty cols 80 rows 40; ") + command.join(QLatin1Char(' ')),
+                 QStringLiteral("/dev/null")});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString bytes = QString::fromUtf8(shell.readAllStandardOutput());
+    ASSERT_TRUE(bytes.contains(QStringLiteral("2 台中 1 台"))) << bytes.toStdString();
+
+    Terminal terminal(80);
+    terminal.feed(bytes);
+    EXPECT_GE(terminal.ups.size(), 2) << "redrawn in place while the slow device wrote";
+    for (const QString &line : terminal.wrapped)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("COM"))) << "wrapped: " << line.toStdString();
+    const QStringList screen = terminal.screen();
+    EXPECT_EQ(screen.count(QStringLiteral("COM1 tokyo.ini 書き込み完了")), 1) << screen.join(QLatin1Char('\n')).toStdString();
+    const auto failedLines = std::count_if(screen.begin(), screen.end(), [&](const QString &line) {
+        return line.startsWith(QStringLiteral("COM2 ") + longName + QStringLiteral(" 失敗："));
+    });
+    EXPECT_EQ(failedLines, 1) << screen.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : screen) {
+        if (line.startsWith(QStringLiteral("COM"))) {
+            EXPECT_LT(console::columns(line), 80) << line.toStdString();
+        }
+    }
+}
 
 // A port this user may not open: the port error and the transfer's message both carry the
 // remedy; the console says it once.

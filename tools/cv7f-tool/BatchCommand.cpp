@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 
@@ -46,15 +47,6 @@ QString fileName(const BatchRow &row)
     return QFileInfo(row.device.settingsPath).fileName();
 }
 
-QString rowLine(const BatchRow &row)
-{
-    QString state = row.status.finished ? statuslines::resultText(row.status) : row.status.state;
-    QString line = row.device.portText + QLatin1Char(' ') + fileName(row) + QLatin1Char(' ') + state;
-    if (row.running && !row.status.finished)
-        line += QStringLiteral(" %1%").arg(row.status.percent);
-    return line;
-}
-
 // The ports' lines: on a terminal one line per device rewritten in place, otherwise a line for
 // each change, prefixed with the port.
 class Display
@@ -71,7 +63,7 @@ public:
             m_dirty = true;
             return;
         }
-        const QString line = rowLine(m_runner.row(index));
+        const QString line = batchconsole::deviceLine(m_runner.row(index));
         Shown &shown = m_shown[static_cast<size_t>(index)];
         if (line == shown.line)
             return;
@@ -85,13 +77,13 @@ public:
         if (!m_terminal || !m_dirty)
             return;
         m_dirty = false;
-        QByteArray bytes;
-        if (m_drawn)
-            bytes += QByteArray("\x1b[") + QByteArray::number(m_runner.count()) + "A";
+        // Measured at every redraw: the terminal may have been made narrower meanwhile.
+        const int width = console::lineWidth(console::sys::terminalColumns(console::sys::Stream::Err));
+        QStringList lines;
         for (int i = 0; i < m_runner.count(); ++i)
-            bytes += "\r" + rowLine(m_runner.row(i)).toUtf8() + "\x1b[K\n";
-        m_drawn = true;
-        console::errBytes(bytes);
+            lines << batchconsole::deviceLine(m_runner.row(i), width);
+        console::errBytes(batchconsole::redrawBytes(lines, m_drawn));
+        m_drawn = static_cast<int>(lines.size());
     }
 
 private:
@@ -99,7 +91,7 @@ private:
     std::vector<Shown> m_shown;
     bool m_terminal;
     bool m_dirty = true;
-    bool m_drawn = false;
+    int m_drawn = 0; // the lines drawn last, which the next redraw goes back over
 };
 
 // The --program-folder options cv7f-tool was started with: each send works in the same folder.
@@ -204,15 +196,14 @@ void runToEnd(BatchRunner &runner, Display &display, QEventLoop &loop)
 // The summary: a line per device on standard output.
 void printSummary(const BatchRunner &runner)
 {
-    for (int i = 0; i < runner.count(); ++i) {
-        const BatchRow &row = runner.row(i);
-        console::out(QStringLiteral("%1\t%2\t%3\t%4 ブロック%5")
-                         .arg(row.device.portText, fileName(row), statuslines::resultText(row.status))
-                         .arg(row.status.blocksWritten)
-                         .arg(row.status.backup.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("\t書き込む前の設定: ") + row.status.backup));
-    }
+    const bool terminal = console::sys::isTerminal(console::sys::Stream::Out);
+    const int width =
+        terminal ? console::lineWidth(console::sys::terminalColumns(console::sys::Stream::Out)) : 0;
+    std::vector<BatchRow> rows;
+    for (int i = 0; i < runner.count(); ++i)
+        rows.push_back(runner.row(i));
+    for (const QString &line : batchconsole::summaryLines(rows, width))
+        console::out(line);
 }
 
 // Where the report is, whether the batch was cancelled and how many devices were not written:
@@ -305,3 +296,106 @@ int BatchCommand::execute(const QStringList &args)
     printSummary(runner);
     return reportOutcome(runner, *reportPath);
 }
+
+namespace batchconsole {
+
+QString deviceLine(const BatchRow &row, int width)
+{
+    const bool finished = row.status.finished;
+    const statuslines::ResultParts result = statuslines::resultParts(row.status);
+    QString state = finished ? result.head + result.cause : row.status.state;
+    const QString note = finished ? result.note : QString();
+    const QString percent =
+        row.running && !finished ? QStringLiteral(" %1%").arg(row.status.percent) : QString();
+    QString file = fileName(row);
+    if (width <= 0)
+        return row.device.portText + QLatin1Char(' ') + file + QLatin1Char(' ') + state + note + percent;
+
+    QString port = console::escaped(row.device.portText);
+    file = console::escaped(file);
+    state = console::escaped(state);
+    const auto line = [&] { return port + QLatin1Char(' ') + file + QLatin1Char(' ') + state + note + percent; };
+    const auto over = [&] { return console::columns(line()) - width; };
+    // The state (or the cause) gives way first, down to a few words; then the file's name, then
+    // the port's device path from its start (its end names the adapter).
+    if (over() > 0)
+        state = console::cutToColumns(state, std::max(12, console::columns(state) - over()));
+    if (over() > 0)
+        file = console::cutToColumns(file, std::max(12, console::columns(file) - over()));
+    if (over() > 0)
+        port = console::cutStartToColumns(port, std::max(12, console::columns(port) - over()));
+    return console::cutToColumns(line(), width);
+}
+
+QByteArray redrawBytes(const QStringList &lines, int drawnBefore)
+{
+    QByteArray bytes;
+    if (drawnBefore > 0)
+        bytes += QByteArray("\x1b[") + QByteArray::number(drawnBefore) + "A";
+    for (const QString &line : lines)
+        bytes += "\r" + line.toUtf8() + "\x1b[K\n";
+    return bytes;
+}
+
+QStringList summaryLines(const std::vector<BatchRow> &rows, int width)
+{
+    QStringList lines;
+    if (width <= 0) {
+        for (const BatchRow &row : rows) {
+            lines << QStringLiteral("%1\t%2\t%3\t%4 ブロック%5")
+                         .arg(row.device.portText, fileName(row), statuslines::resultText(row.status))
+                         .arg(row.status.blocksWritten)
+                         .arg(row.status.backup.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\t書き込む前の設定: ") + row.status.backup);
+        }
+        return lines;
+    }
+
+    // The ports and the files in columns as wide as the widest, within bounds that leave the
+    // results their room.
+    int portColumn = 0;
+    int fileColumn = 0;
+    for (const BatchRow &row : rows) {
+        portColumn = std::max(portColumn, console::columns(console::escaped(row.device.portText)));
+        fileColumn = std::max(fileColumn, console::columns(console::escaped(fileName(row))));
+    }
+    portColumn = std::min(portColumn, std::max(8, width / 8));
+    fileColumn = std::min(fileColumn, std::max(12, width / 6));
+    const auto padded = [](const QString &text, int columns) {
+        return text + QString(std::max(0, columns - console::columns(text)), QLatin1Char(' '));
+    };
+    const QString gap = QStringLiteral("  ");
+    for (const BatchRow &row : rows) {
+        const statuslines::ResultParts result = statuslines::resultParts(row.status);
+        const QString lead =
+            padded(console::cutStartToColumns(console::escaped(row.device.portText), portColumn), portColumn) + gap +
+            padded(console::cutToColumns(console::escaped(fileName(row)), fileColumn), fileColumn) + gap;
+        QString blocks = gap + QStringLiteral("%1 ブロック").arg(row.status.blocksWritten);
+        const QString wholeCause = console::escaped(result.cause);
+        const QString wholeBackup = console::escaped(row.status.backup);
+        QString cause = wholeCause;
+        QString backup = wholeBackup;
+        const auto line = [&] {
+            return lead + result.head + cause + result.note + blocks +
+                   (backup.isEmpty() ? QString() : gap + QStringLiteral("書き込む前の設定: ") + backup);
+        };
+        const auto over = [&] { return console::columns(line()) - width; };
+        if (over() > 0 && !backup.isEmpty())
+            backup = console::cutStartToColumns(wholeBackup, std::max(9, console::columns(wholeBackup) - over()));
+        if (over() > 0 && !cause.isEmpty())
+            cause = console::cutToColumns(wholeCause, std::max(6, console::columns(wholeCause) - over()));
+        // Still too long: the previous settings, then the blocks, which the report holds, give
+        // their room to the result, whose note on a half-written device stays whole.
+        if (over() > 0)
+            backup.clear();
+        if (over() > 0) {
+            blocks.clear();
+            cause = console::cutToColumns(wholeCause, std::max(6, console::columns(cause) - over()));
+        }
+        lines << console::cutToColumns(line(), width);
+    }
+    return lines;
+}
+
+} // namespace batchconsole

@@ -67,7 +67,133 @@ void eraseProgress()
     write(sys::Stream::Err, QByteArrayLiteral("\r\x1b[K"));
 }
 
+// The code points of the text with the columns each takes.
+struct Glyph
+{
+    QString text;
+    int columns = 0;
+};
+
+int columnsOf(char32_t u)
+{
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+        return 0;
+    if (u < 0x7F)
+        return 1;
+    const QChar::Category category = QChar::category(u);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+        category == QChar::Other_Format || (u >= 0xFE00 && u <= 0xFE0F))
+        return 0;
+    if ((u >= 0xFF61 && u <= 0xFF9F) || (u >= 0xFFE8 && u <= 0xFFEE))
+        return 1;
+    struct Range
+    {
+        char32_t first;
+        char32_t last;
+    };
+    // Full-width and wide characters, and the symbols of code page 932 that a Japanese terminal
+    // draws full-width although Unicode leaves their width to the terminal: counted wide, a line
+    // is at worst a little shorter than it could be, never wrapped.
+    static constexpr Range wide[] = {
+        {0x00A7, 0x00A8}, {0x00B0, 0x00B1}, {0x00B4, 0x00B4}, {0x00B6, 0x00B6}, {0x00D7, 0x00D7},
+        {0x00F7, 0x00F7}, {0x0391, 0x03C9}, {0x0401, 0x0451}, {0x1100, 0x115F}, {0x2010, 0x2312},
+        {0x2460, 0x27BF}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+        {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xE000, 0xF8FF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F},
+        {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+    };
+    for (const Range &range : wide) {
+        if (u >= range.first && u <= range.last)
+            return 2;
+    }
+    return 1;
+}
+
+QList<Glyph> glyphsOf(const QString &text)
+{
+    QList<Glyph> glyphs;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            glyphs.append({text.mid(i, 2), columnsOf(QChar::surrogateToUcs4(c, text.at(i + 1)))});
+            ++i;
+        } else {
+            glyphs.append({QString(c), columnsOf(c.unicode())});
+        }
+    }
+    return glyphs;
+}
+
+const QString kCut = QStringLiteral("...");
+
 } // namespace
+
+int columns(const QString &text)
+{
+    int total = 0;
+    for (const Glyph &glyph : glyphsOf(text))
+        total += glyph.columns;
+    return total;
+}
+
+QString cutToColumns(const QString &text, int width)
+{
+    if (columns(text) <= width)
+        return text;
+    const QString mark = width >= columns(kCut) ? kCut : QString();
+    const int room = width - columns(mark);
+    QString kept;
+    int used = 0;
+    for (const Glyph &glyph : glyphsOf(text)) {
+        if (used + glyph.columns > room)
+            break;
+        kept += glyph.text;
+        used += glyph.columns;
+    }
+    return kept + mark;
+}
+
+QString cutStartToColumns(const QString &text, int width)
+{
+    if (columns(text) <= width)
+        return text;
+    const QString mark = width >= columns(kCut) ? kCut : QString();
+    const int room = width - columns(mark);
+    const QList<Glyph> glyphs = glyphsOf(text);
+    QString kept;
+    int used = 0;
+    for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
+        if (used + glyphs[i].columns > room)
+            break;
+        kept.prepend(glyphs[i].text);
+        used += glyphs[i].columns;
+    }
+    // A combining mark never starts the text without its base.
+    while (!kept.isEmpty() && columns(kept.left(1)) == 0 && !kept.at(0).isHighSurrogate())
+        kept.remove(0, 1);
+    return mark + kept;
+}
+
+QString expandTabs(const QString &text)
+{
+    QString result;
+    int column = 0;
+    for (const Glyph &glyph : glyphsOf(text)) {
+        if (glyph.text == QLatin1String("\t")) {
+            const int spaces = 8 - column % 8;
+            result += QString(spaces, QLatin1Char(' '));
+            column += spaces;
+        } else {
+            result += glyph.text;
+            column += glyph.columns;
+        }
+    }
+    return result;
+}
+
+int lineWidth(int terminalColumns)
+{
+    return (terminalColumns > 1 ? terminalColumns : 80) - 1;
+}
 
 QString withLf(const QString &text)
 {

@@ -31,6 +31,22 @@ QString withLf(const QString &text);
 // on, so that a value can neither drive the terminal nor break its line.
 QString escaped(const QString &text);
 
+// The columns a terminal gives the text: 2 for a full-width character (kanji, kana, full-width
+// forms, and the symbols that code page 932 writes full-width, such as ○ ※ → or Greek letters,
+// which a Japanese terminal draws two columns wide), 1 for half-width katakana and other
+// characters, 0 for combining marks and control characters.
+int columns(const QString &text);
+// The text cut to at most `width` columns on a character boundary, ending in "..." when cut.
+QString cutToColumns(const QString &text, int width);
+// The same, cut at its start: "..." and the text's end, for a path whose end names the file.
+QString cutStartToColumns(const QString &text, int width);
+// Tabs as spaces up to the next tab stop, every 8 columns, as a terminal shows them.
+QString expandTabs(const QString &text);
+// The columns a line may take on a terminal `terminalColumns` wide without ever wrapping: one
+// fewer, since a console that wraps as soon as the last column is written (the Windows console)
+// starts a new line there. A terminal that does not say its width is taken as 80 columns.
+int lineWidth(int terminalColumns);
+
 // While one lives, out() and err() write into it instead of the streams: the commands run inside
 // a test's process.
 class Capture

@@ -23,6 +23,10 @@ qint64 write(Stream stream, const char *data, qint64 size, int &error);
 // True when the stream is a terminal (a console window on Windows).
 bool isTerminal(Stream stream);
 
+// How many columns wide the terminal of the stream is now; 0 when the stream is no terminal or
+// the terminal does not say.
+int terminalColumns(Stream stream);
+
 // When standard input is a pipe from the program that started this one, calls onClosed once, on
 // the event loop, after the pipe closes (the starter has ended or gone away). Nothing is watched
 // otherwise. The watch lasts as long as the object returned.

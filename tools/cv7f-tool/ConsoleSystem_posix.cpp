@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,16 @@ qint64 write(Stream stream, const char *data, qint64 size, int &error)
 bool isTerminal(Stream stream)
 {
     return ::isatty(descriptorOf(stream)) == 1;
+}
+
+int terminalColumns(Stream stream)
+{
+    struct winsize size
+    {
+    };
+    if (::ioctl(descriptorOf(stream), TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
 }
 
 std::unique_ptr<QObject> watchInputClose(std::function<void()> onClosed)

@@ -120,6 +120,17 @@ bool isTerminal(Stream stream)
     return isConsole(handleOf(stream));
 }
 
+int terminalColumns(Stream stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(handleOf(stream), &info))
+        return 0;
+    // The window shows this much; the buffer wraps at its own width, which may be wider (the
+    // window then scrolls sideways) but never narrower.
+    const int window = info.srWindow.Right - info.srWindow.Left + 1;
+    return window > 0 && window < info.dwSize.X ? window : info.dwSize.X;
+}
+
 std::unique_ptr<QObject> watchInputClose(std::function<void()> onClosed)
 {
     if (::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_PIPE)

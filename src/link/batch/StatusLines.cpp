@@ -110,19 +110,24 @@ void completeStatus(DeviceStatus &status, const SendEnd &end)
 
 QString resultText(const DeviceStatus &status)
 {
+    const ResultParts parts = resultParts(status);
+    return parts.head + parts.cause + parts.note;
+}
+
+ResultParts resultParts(const DeviceStatus &status)
+{
     if (status.finished && status.outcome == Outcome::Written)
-        return QStringLiteral("書き込み完了");
+        return {QStringLiteral("書き込み完了"), {}, {}};
     if (status.finished && status.outcome == Outcome::Unchanged)
-        return QStringLiteral("変更なし");
-    QString cause = status.cause;
-    if (cause.isEmpty())
-        cause = status.finished && status.outcome == Outcome::Cancelled
-                    ? QStringLiteral("転送を中止しました。")
-                    : QStringLiteral("設定内容の転送に失敗しました。");
-    QString text = QStringLiteral("失敗：") + cause;
+        return {QStringLiteral("変更なし"), {}, {}};
+    ResultParts parts{QStringLiteral("失敗："), status.cause, {}};
+    if (parts.cause.isEmpty())
+        parts.cause = status.finished && status.outcome == Outcome::Cancelled
+                          ? QStringLiteral("転送を中止しました。")
+                          : QStringLiteral("設定内容の転送に失敗しました。");
     if (status.incomplete)
-        text += QStringLiteral("（本体の設定は書き込み途中です）");
-    return text;
+        parts.note = QStringLiteral("（本体の設定は書き込み途中です）");
+    return parts;
 }
 
 } // namespace statuslines

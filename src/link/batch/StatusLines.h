@@ -64,4 +64,16 @@ void completeStatus(DeviceStatus &status, const SendEnd &end);
 // "書き込み完了", "変更なし", or "失敗：" and the cause, with the half-written device said.
 QString resultText(const DeviceStatus &status);
 
+// resultText in its parts, so that a display short of room can shorten the cause and keep what
+// the technician must not miss: the head ("書き込み完了", "失敗："), the cause ("" unless it
+// failed) and the note that the device holds part of its settings ("" unless it does). The parts
+// joined are resultText.
+struct ResultParts
+{
+    QString head;
+    QString cause;
+    QString note;
+};
+ResultParts resultParts(const DeviceStatus &status);
+
 } // namespace statuslines

@@ -30,6 +30,11 @@ TEST(StatusLines, aSendsLinesBecomeTheRowsResult)
         for (const QString &line : c.lines)
             EXPECT_TRUE(apply(line, status)) << line.toStdString();
         EXPECT_EQ(resultText(status), c.result) << c.lines.join(QLatin1Char('|')).toStdString();
+        const ResultParts parts = resultParts(status);
+        EXPECT_EQ(parts.head + parts.cause + parts.note, c.result);
+        EXPECT_EQ(parts.note.isEmpty(), !status.incomplete);
+        EXPECT_EQ(parts.cause.isEmpty(), status.finished && status.outcome != Outcome::Failed &&
+                                             status.outcome != Outcome::Cancelled);
     }
     DeviceStatus status;
     EXPECT_FALSE(apply(QStringLiteral("日時：2026/12/16 10:00"), status));
