@@ -115,8 +115,14 @@ TEST_F(BatchCommand, fiveDevicesAtOnce_eachEndsOnItsOwnAndTheReportSaysWhatEachH
     EXPECT_TRUE(field(5, 7).contains(QStringLiteral("7A"))) << field(5, 7).toStdString();
     EXPECT_FALSE(field(5, 7).contains(QStringLiteral("書き込み途中")));
 
-    // The summary table on standard output, a row per device.
-    EXPECT_EQ(result.outLines().size(), 5) << result.out.toStdString();
+    // The summary table on standard output, a row per device: into a pipe tab-separated and
+    // whole, however long; the devices' lines on standard error without a control character.
+    ASSERT_EQ(result.outLines().size(), 5) << result.out.toStdString();
+    EXPECT_TRUE(result.outLines()[0].startsWith(QStringLiteral("COM1\ttokyo.ini\t書き込み完了\t")))
+        << result.outLines()[0].toStdString();
+    EXPECT_EQ(result.outLines()[0].split(QLatin1Char('\t')).value(3), field(1, 8) + QStringLiteral(" ブロック"));
+    EXPECT_EQ(result.outLines()[2].split(QLatin1Char('\t')).value(2), field(3, 7));
+    EXPECT_FALSE(result.err.contains(QLatin1Char('\x1b')));
     // Each device's transfer log beside the report; the wizard's stays untouched.
     for (int i = 1; i <= 5; ++i) {
         const QStringList logFiles =

@@ -44,7 +44,8 @@ QRect besideOwner(const QRect &owner, QSize frame, const QRect &available)
         return QRect(at, frame);
     };
     if (owner.isEmpty())
-        return inside(available.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        return inside(available.topLeft() + QPoint((available.width() - frame.width()) / 2,
+                                                   (available.height() - frame.height()) / 2));
 
     const QRect candidates[] = {
         inside(QPoint(owner.right() + 1, owner.top())),
