@@ -305,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"mixed", QStringLiteral("失敗：ｱﾄﾞﾚｽ 0x0120"), 6 + 5 + 7},
                       WidthCase{"cp932Symbols", QStringLiteral("※○→Ω"), 8},
                       WidthCase{"outsideThePlane", QStringLiteral("𠮷野家"), 6},
-                      WidthCase{"combining", QStringLiteral("Cafe\u0301"), 4}),
+                      WidthCase{"combining", QStringLiteral("Cafe\u0301"), 4},
+                      WidthCase{"emoji", QStringLiteral("現場🚒.ini"), 10}),
     named::CaseName());
 
 BatchRow batchRow(const QString &port, const QString &file)
@@ -372,6 +373,8 @@ TEST_P(BatchOnATerminal, eachDeviceKeepsOneLineAndTheRedrawGoesBackOverExactlyTh
         EXPECT_LT(console::columns(line), columns) << line.toStdString();
     // The screen holds each device once, as the last redraw has it.
     EXPECT_EQ(terminal.screen(), last);
+    if (columns < 60)
+        return; // too narrow for the words below: the lines stay in place all the same
     EXPECT_TRUE(last[0].startsWith(QStringLiteral("COM1 tokyo.ini 書き込み完了")));
     // What a technician must not miss stays on a cut line: the failure and the half-written device.
     EXPECT_TRUE(last[1].startsWith(QStringLiteral("COM3 site.ini 失敗："))) << last[1].toStdString();
@@ -379,7 +382,14 @@ TEST_P(BatchOnATerminal, eachDeviceKeepsOneLineAndTheRedrawGoesBackOverExactlyTh
     EXPECT_TRUE(last[2].endsWith(QStringLiteral(" 75%"))) << last[2].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, BatchOnATerminal, ::testing::Values(80, 60, 132),
+TEST(BatchOnATerminal, aLineNeverTakesTheLastColumn)
+{
+    EXPECT_EQ(console::lineWidth(80), 79);
+    EXPECT_EQ(console::lineWidth(1), 1);
+    EXPECT_EQ(console::lineWidth(0), 79) << "a terminal that does not say is taken as 80 columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BatchOnATerminal, ::testing::Values(80, 60, 132, 20),
                          [](const auto &info) { return std::to_string(info.param) + "columns"; });
 
 TEST(BatchOnATerminal, theSummaryAt80ColumnsWrapsNothingAndKeepsWhatMatters)

@@ -3,6 +3,7 @@
 #include "ConsoleSystem.h"
 #include "Win32Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace console {
@@ -99,7 +100,7 @@ int columnsOf(char32_t u)
         {0x00F7, 0x00F7}, {0x0391, 0x03C9}, {0x0401, 0x0451}, {0x1100, 0x115F}, {0x2010, 0x2312},
         {0x2460, 0x27BF}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
         {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xE000, 0xF8FF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F},
-        {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+        {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F000, 0x1FAFF}, {0x20000, 0x3FFFD},
     };
     for (const Range &range : wide) {
         if (u >= range.first && u <= range.last)
@@ -192,7 +193,7 @@ QString expandTabs(const QString &text)
 
 int lineWidth(int terminalColumns)
 {
-    return (terminalColumns > 1 ? terminalColumns : 80) - 1;
+    return terminalColumns > 0 ? std::max(1, terminalColumns - 1) : 79;
 }
 
 QString withLf(const QString &text)

@@ -551,6 +551,12 @@ TEST_F(BatchSendWindow, everyButtonHasItsOwnMnemonic)
     EXPECT_EQ(keys.size(), 6) << keys.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ(&N)"));
     EXPECT_EQ(w.cmdClose->text(), QStringLiteral("閉じる(&C)"));
+
+    // Alt and the letter press the button, wherever the keyboard is.
+    activate(w);
+    w.grdDevices->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.grdDevices, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(waitForWindowGone());
 }
 
 // Esc closes an idle window wherever the keyboard is.
