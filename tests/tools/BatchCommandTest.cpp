@@ -120,7 +120,8 @@ TEST_F(BatchCommand, fiveDevicesAtOnce_eachEndsOnItsOwnAndTheReportSaysWhatEachH
     ASSERT_EQ(result.outLines().size(), 5) << result.out.toStdString();
     EXPECT_TRUE(result.outLines()[0].startsWith(QStringLiteral("COM1\ttokyo.ini\t書き込み完了\t")))
         << result.outLines()[0].toStdString();
-    EXPECT_EQ(result.outLines()[0].split(QLatin1Char('\t')).value(3), field(1, 8) + QStringLiteral(" ブロック"));
+    EXPECT_EQ(result.outLines()[0].split(QLatin1Char('\t')).value(3),
+              field(1, 8) + QStringLiteral(" ブロック"));
     EXPECT_EQ(result.outLines()[2].split(QLatin1Char('\t')).value(2), field(3, 7));
     EXPECT_FALSE(result.err.contains(QLatin1Char('\x1b')));
     // Each device's transfer log beside the report; the wizard's stays untouched.

@@ -256,7 +256,10 @@ private:
             m_lines.append(QStringList());
         return m_lines[row];
     }
-    QString lineText(int row) const { return row < m_lines.size() ? m_lines[row].join(QString()) : QString(); }
+    QString lineText(int row) const
+    {
+        return row < m_lines.size() ? m_lines[row].join(QString()) : QString();
+    }
 
     int m_width;
     int m_row = 0;
@@ -281,7 +284,8 @@ TEST_P(TextColumns, countAsATerminalDrawsThemAndCutOnCharacters)
     EXPECT_EQ(console::columns(c.text), c.columns);
     for (int width = 0; width <= c.columns + 1; ++width) {
         for (const bool fromStart : {false, true}) {
-            const QString cut = fromStart ? console::cutStartToColumns(c.text, width) : console::cutToColumns(c.text, width);
+            const QString cut =
+                fromStart ? console::cutStartToColumns(c.text, width) : console::cutToColumns(c.text, width);
             EXPECT_LE(console::columns(cut), width) << width;
             if (width >= c.columns) {
                 EXPECT_EQ(cut, c.text);
@@ -297,17 +301,17 @@ TEST_P(TextColumns, countAsATerminalDrawsThemAndCutOnCharacters)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextColumns,
-    ::testing::Values(WidthCase{"ascii", QStringLiteral("COM3 site.ini"), 13},
-                      WidthCase{"fullWidth", QStringLiteral("書き込み完了"), 12},
-                      WidthCase{"halfWidthKatakana", QStringLiteral("ｷｬﾝｾﾙ"), 5},
-                      WidthCase{"mixed", QStringLiteral("失敗：ｱﾄﾞﾚｽ 0x0120"), 6 + 5 + 7},
-                      WidthCase{"cp932Symbols", QStringLiteral("※○→Ω"), 8},
-                      WidthCase{"outsideThePlane", QStringLiteral("𠮷野家"), 6},
-                      WidthCase{"combining", QStringLiteral("Cafe\u0301"), 4},
-                      WidthCase{"emoji", QStringLiteral("現場🚒.ini"), 10}),
-    named::CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, TextColumns,
+                         ::testing::Values(WidthCase{"ascii", QStringLiteral("COM3 site.ini"), 13},
+                                           WidthCase{"fullWidth", QStringLiteral("書き込み完了"), 12},
+                                           WidthCase{"halfWidthKatakana", QStringLiteral("ｷｬﾝｾﾙ"), 5},
+                                           WidthCase{"mixed", QStringLiteral("失敗：ｱﾄﾞﾚｽ 0x0120"),
+                                                     6 + 5 + 7},
+                                           WidthCase{"cp932Symbols", QStringLiteral("※○→Ω"), 8},
+                                           WidthCase{"outsideThePlane", QStringLiteral("𠮷野家"), 6},
+                                           WidthCase{"combining", QStringLiteral("Cafe\u0301"), 4},
+                                           WidthCase{"emoji", QStringLiteral("現場🚒.ini"), 10}),
+                         named::CaseName());
 
 BatchRow batchRow(const QString &port, const QString &file)
 {
@@ -337,12 +341,14 @@ QList<QList<BatchRow>> batchStages()
     written.status.finished = true;
     written.status.outcome = statuslines::Outcome::Written;
     written.status.blocksWritten = 12;
-    written.status.backup = QStringLiteral("/home/tech/.local/share/cv7f/backups/20261218-101010-COM1-ttyUSB0.ini");
+    written.status.backup =
+        QStringLiteral("/home/tech/.local/share/cv7f/backups/20261218-101010-COM1-ttyUSB0.ini");
     failed.status.finished = true;
     failed.status.outcome = statuslines::Outcome::Failed;
     failed.status.incomplete = true;
     failed.status.blocksWritten = 1;
-    failed.status.cause = QStringLiteral("アドレス 0x0120 の書き込みで、照合で一致しませんでした。本体の電源と配線を確かめて下さい。");
+    failed.status.cause = QStringLiteral(
+        "アドレス 0x0120 の書き込みで、照合で一致しませんでした。本体の電源と配線を確かめて下さい。");
     stages << QList<BatchRow>{written, failed, waiting};
     waiting.status.percent = 75;
     waiting.status.state = QStringLiteral("設定内容を転送しています。");
@@ -378,7 +384,8 @@ TEST_P(BatchOnATerminal, eachDeviceKeepsOneLineAndTheRedrawGoesBackOverExactlyTh
     EXPECT_TRUE(last[0].startsWith(QStringLiteral("COM1 tokyo.ini 書き込み完了")));
     // What a technician must not miss stays on a cut line: the failure and the half-written device.
     EXPECT_TRUE(last[1].startsWith(QStringLiteral("COM3 site.ini 失敗："))) << last[1].toStdString();
-    EXPECT_TRUE(last[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）"))) << last[1].toStdString();
+    EXPECT_TRUE(last[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）")))
+        << last[1].toStdString();
     EXPECT_TRUE(last[2].endsWith(QStringLiteral(" 75%"))) << last[2].toStdString();
 }
 
@@ -415,7 +422,8 @@ TEST(BatchOnATerminal, theSummaryAt80ColumnsWrapsNothingAndKeepsWhatMatters)
     EXPECT_TRUE(screen[2].startsWith(QStringLiteral("...")) && screen[2].contains(QStringLiteral("port0  ")))
         << screen[2].toStdString();
     // The half-written device says so whole, its cause cut short (the report holds it whole).
-    EXPECT_TRUE(screen[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）"))) << screen[1].toStdString();
+    EXPECT_TRUE(screen[1].endsWith(QStringLiteral("（本体の設定は書き込み途中です）")))
+        << screen[1].toStdString();
     EXPECT_TRUE(screen[1].contains(QStringLiteral("失敗：アドレス"))) << screen[1].toStdString();
     // Wider, the previous settings' file shows too, by its end.
     const QStringList wide = batchconsole::summaryLines(rows, console::lineWidth(132));
@@ -433,14 +441,14 @@ TEST(BatchOnATerminal, piped_linesAreWholeAndUncut)
     EXPECT_EQ(summary[0],
               QStringLiteral("COM1\ttokyo.ini\t書き込み完了\t12 ブロック\t書き込む前の設定: "
                              "/home/tech/.local/share/cv7f/backups/20261218-101010-COM1-ttyUSB0.ini"));
-    EXPECT_EQ(summary[1],
-              QStringLiteral("COM3\tsite.ini\t失敗：") + rows[1].status.cause +
-                  QStringLiteral("（本体の設定は書き込み途中です）\t1 ブロック"));
-    EXPECT_EQ(batchconsole::deviceLine(rows[1]), QStringLiteral("COM3 site.ini 失敗：") + rows[1].status.cause +
+    EXPECT_EQ(summary[1], QStringLiteral("COM3\tsite.ini\t失敗：") + rows[1].status.cause +
+                              QStringLiteral("（本体の設定は書き込み途中です）\t1 ブロック"));
+    EXPECT_EQ(batchconsole::deviceLine(rows[1]), QStringLiteral("COM3 site.ini 失敗：") +
+                                                     rows[1].status.cause +
                                                      QStringLiteral("（本体の設定は書き込み途中です）"));
-    EXPECT_EQ(batchconsole::deviceLine(rows[2]), rows[2].device.portText +
-                                                     QStringLiteral(" 倉庫東側の第二制御盤に書き込む設定_2026年版.ini "
-                                                                    "設定内容を転送しています。 75%"));
+    EXPECT_EQ(batchconsole::deviceLine(rows[2]),
+              rows[2].device.portText + QStringLiteral(" 倉庫東側の第二制御盤に書き込む設定_2026年版.ini "
+                                                       "設定内容を転送しています。 75%"));
 }
 
 // The batch itself on an 80-column terminal, a device failing with a long line while another
@@ -460,14 +468,19 @@ TEST_F(CliConsole, batchOnAn80ColumnTerminal_showsEachDeviceOnce)
     ASSERT_TRUE(textfile::writeLines(folder.filePath(QStringLiteral("plan.txt")),
                                      {QStringLiteral("COM1 tokyo.ini"), QStringLiteral("COM2 ") + longName}));
 
-    QStringList command{BuildBinDir() + QStringLiteral("/cv7f-tool"), QStringLiteral("--program-folder"), folder.path(),
-                        QStringLiteral("batch"), folder.filePath(QStringLiteral("plan.txt")), QStringLiteral("--report"),
+    QStringList command{BuildBinDir() + QStringLiteral("/cv7f-tool"),
+                        QStringLiteral("--program-folder"),
+                        folder.path(),
+                        QStringLiteral("batch"),
+                        folder.filePath(QStringLiteral("plan.txt")),
+                        QStringLiteral("--report"),
                         folder.filePath(QStringLiteral("r.csv"))};
     for (QString &word : command)
         word = shellQuoted(word);
     QProcess shell;
     shell.start(QStringLiteral("script"),
-                {QStringLiteral("-qec"), QStringLiteral("stty cols 80 rows 40; ") + command.join(QLatin1Char(' ')),
+                {QStringLiteral("-qec"),
+                 QStringLiteral("stty cols 80 rows 40; ") + command.join(QLatin1Char(' ')),
                  QStringLiteral("/dev/null")});
     ASSERT_TRUE(shell.waitForFinished(120000));
     const QString bytes = QString::fromUtf8(shell.readAllStandardOutput());
@@ -479,7 +492,8 @@ TEST_F(CliConsole, batchOnAn80ColumnTerminal_showsEachDeviceOnce)
     for (const QString &line : terminal.wrapped)
         EXPECT_FALSE(line.startsWith(QStringLiteral("COM"))) << "wrapped: " << line.toStdString();
     const QStringList screen = terminal.screen();
-    EXPECT_EQ(screen.count(QStringLiteral("COM1 tokyo.ini 書き込み完了")), 1) << screen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(screen.count(QStringLiteral("COM1 tokyo.ini 書き込み完了")), 1)
+        << screen.join(QLatin1Char('\n')).toStdString();
     const auto failedLines = std::count_if(screen.begin(), screen.end(), [&](const QString &line) {
         return line.startsWith(QStringLiteral("COM2 ") + longName + QStringLiteral(" 失敗："));
     });

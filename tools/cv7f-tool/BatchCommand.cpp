@@ -314,7 +314,9 @@ QString deviceLine(const BatchRow &row, int width)
     QString port = console::escaped(row.device.portText);
     file = console::escaped(file);
     state = console::escaped(state);
-    const auto line = [&] { return port + QLatin1Char(' ') + file + QLatin1Char(' ') + state + note + percent; };
+    const auto line = [&] {
+        return port + QLatin1Char(' ') + file + QLatin1Char(' ') + state + note + percent;
+    };
     const auto over = [&] { return console::columns(line()) - width; };
     // The state (or the cause) gives way first, down to a few words; then the file's name, then
     // the port's device path from its start (its end names the adapter).
@@ -369,8 +371,10 @@ QStringList summaryLines(const std::vector<BatchRow> &rows, int width)
     for (const BatchRow &row : rows) {
         const statuslines::ResultParts result = statuslines::resultParts(row.status);
         const QString lead =
-            padded(console::cutStartToColumns(console::escaped(row.device.portText), portColumn), portColumn) + gap +
-            padded(console::cutToColumns(console::escaped(fileName(row)), fileColumn), fileColumn) + gap;
+            padded(console::cutStartToColumns(console::escaped(row.device.portText), portColumn),
+                   portColumn) +
+            gap + padded(console::cutToColumns(console::escaped(fileName(row)), fileColumn), fileColumn) +
+            gap;
         QString blocks = gap + QStringLiteral("%1 ブロック").arg(row.status.blocksWritten);
         const QString wholeCause = console::escaped(result.cause);
         const QString wholeBackup = console::escaped(row.status.backup);
@@ -382,7 +386,8 @@ QStringList summaryLines(const std::vector<BatchRow> &rows, int width)
         };
         const auto over = [&] { return console::columns(line()) - width; };
         if (over() > 0 && !backup.isEmpty())
-            backup = console::cutStartToColumns(wholeBackup, std::max(9, console::columns(wholeBackup) - over()));
+            backup =
+                console::cutStartToColumns(wholeBackup, std::max(9, console::columns(wholeBackup) - over()));
         if (over() > 0 && !cause.isEmpty())
             cause = console::cutToColumns(wholeCause, std::max(6, console::columns(wholeCause) - over()));
         // Still too long: the previous settings, then the blocks, which the report holds, give

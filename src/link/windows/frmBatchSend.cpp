@@ -1,20 +1,20 @@
 #include "frmBatchSend.h"
 
 #include "BatchRunner.h"
-#include "SettingsFile.h"
 #include "Globals.h"
 #include "PortAssignment.h"
 #include "PortPreferences.h"
 #include "Preferences.h"
 #include "ProgramFolder.h"
+#include "SettingsFile.h"
 #include "SysLog.h"
 #include "Toolkit.h"
 #include "TransferFileCheck.h"
 #include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
@@ -34,7 +35,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -577,8 +577,9 @@ void frmBatchSend::untickLeftOut(int row)
 
 QString frmBatchSend::settingsFolder() const
 {
-    for (const QString &folder : {m_lastFolder, folderOfExisting(G_SettingsPath),
-                                  folderOfExisting(RecentFiles.Count() > 0 ? RecentFiles.Strings(0) : QString())}) {
+    for (const QString &folder :
+         {m_lastFolder, folderOfExisting(G_SettingsPath),
+          folderOfExisting(RecentFiles.Count() > 0 ? RecentFiles.Strings(0) : QString())}) {
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             return folder;
     }
@@ -829,8 +830,8 @@ void frmBatchSend::escape()
     if (m_closeWhenDone)
         return;
     const FocusBack back(this, focusWidget());
-    if (MsgBox(QStringLiteral("書き込み中の機器があります。書き込みを中止しますか？"), kTitle, MsgButtons::YesNo,
-               MsgIcon::Question) != MsgResult::Yes)
+    if (MsgBox(QStringLiteral("書き込み中の機器があります。書き込みを中止しますか？"), kTitle,
+               MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
         return;
     // Asked while the box was up, the batch may have ended by itself.
     cancel();
@@ -869,9 +870,10 @@ void frmBatchSend::fitInto(const QRect &available, const QRect &owner)
     // Narrower beside the owner rather than over it, while the narrower window still shows
     // every heading and button.
     if (!owner.isEmpty()) {
-        const int beside = std::max(available.right() - owner.right(), owner.left() - available.left()) -
-                           decoration.width();
-        const int usable = std::max(least.width(), std::accumulate(minimum.begin(), minimum.end(), 0) + around);
+        const int beside =
+            std::max(available.right() - owner.right(), owner.left() - available.left()) - decoration.width();
+        const int usable =
+            std::max(least.width(), std::accumulate(minimum.begin(), minimum.end(), 0) + around);
         if (width > beside && beside >= usable)
             width = beside;
     }

@@ -1,7 +1,7 @@
 // Where a tool window opens beside its owner and how its table's columns share a width, on plain
 // rectangles.
-#include "NamedCase.h"
 #include "WindowPlacement.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -71,17 +71,21 @@ TEST_P(BesideOwner, opensWhereItLeavesTheOwnerUncoveredWithinTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     Places, BesideOwner,
-    ::testing::Values(
-        PlaceCase{"right", QRect(0, 0, 800, 600), QSize(700, 400), QRect(0, 0, 1920, 1040), QRect(800, 0, 700, 400)},
-        PlaceCase{"rightPulledUpIntoTheScreen", QRect(0, 800, 800, 200), QSize(700, 400), QRect(0, 0, 1920, 1040),
-                  QRect(800, 640, 700, 400)},
-        PlaceCase{"left", QRect(1100, 0, 800, 600), QSize(700, 400), QRect(0, 0, 1920, 1040), QRect(400, 0, 700, 400)},
-        PlaceCase{"below", QRect(300, 0, 800, 500), QSize(700, 400), QRect(0, 0, 1366, 1040), QRect(300, 500, 700, 400)},
-        // No room anywhere: pushed back into the screen from its right, it covers the least.
-        PlaceCase{"leastCovered", QRect(0, 0, 1200, 700), QSize(700, 400), QRect(0, 0, 1366, 728),
-                  QRect(666, 0, 700, 400)},
-        PlaceCase{"cutToTheScreen", QRect(), QSize(2200, 900), QRect(0, 0, 960, 520), QRect(0, 0, 960, 520)},
-        PlaceCase{"centredWithoutOwner", QRect(), QSize(400, 200), QRect(1920, 0, 1000, 600), QRect(2220, 200, 400, 200)}),
+    ::testing::Values(PlaceCase{"right", QRect(0, 0, 800, 600), QSize(700, 400), QRect(0, 0, 1920, 1040),
+                                QRect(800, 0, 700, 400)},
+                      PlaceCase{"rightPulledUpIntoTheScreen", QRect(0, 800, 800, 200), QSize(700, 400),
+                                QRect(0, 0, 1920, 1040), QRect(800, 640, 700, 400)},
+                      PlaceCase{"left", QRect(1100, 0, 800, 600), QSize(700, 400), QRect(0, 0, 1920, 1040),
+                                QRect(400, 0, 700, 400)},
+                      PlaceCase{"below", QRect(300, 0, 800, 500), QSize(700, 400), QRect(0, 0, 1366, 1040),
+                                QRect(300, 500, 700, 400)},
+                      // No room anywhere: pushed back into the screen from its right, it covers the least.
+                      PlaceCase{"leastCovered", QRect(0, 0, 1200, 700), QSize(700, 400),
+                                QRect(0, 0, 1366, 728), QRect(666, 0, 700, 400)},
+                      PlaceCase{"cutToTheScreen", QRect(), QSize(2200, 900), QRect(0, 0, 960, 520),
+                                QRect(0, 0, 960, 520)},
+                      PlaceCase{"centredWithoutOwner", QRect(), QSize(400, 200), QRect(1920, 0, 1000, 600),
+                                QRect(2220, 200, 400, 200)}),
     named::CaseName());
 
 } // namespace

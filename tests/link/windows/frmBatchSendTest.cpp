@@ -20,15 +20,15 @@
 #include "TextFile.h"
 #include "TransferFileCheck.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -317,7 +317,8 @@ TEST_P(CheckedFiles, aFileWithErrorsIsMarkedAndSkippedUnlessErrorsAreIgnored)
     // goes into the report as a device not written.
     EXPECT_EQ(w.chkPort(1)->isChecked(), ignoreErrors);
     if (!ignoreErrors) {
-        EXPECT_TRUE(w.chkPort(1)->toolTip().startsWith(QStringLiteral("書き込めません：設定内容に誤りがあります：")))
+        EXPECT_TRUE(
+            w.chkPort(1)->toolTip().startsWith(QStringLiteral("書き込めません：設定内容に誤りがあります：")))
             << w.chkPort(1)->toolTip().toStdString();
         w.chkPort(1)->setChecked(true);
     }
@@ -524,12 +525,12 @@ TEST_F(BatchSendWindow, tabLeavesTheTableAndReachesEveryRowAndButton)
         reached << w.focusWidget();
     }
     // Cancel and the report's folder wait for a batch; everything else comes once, in order.
-    const QList<QWidget *> expected{w.chkPort(0),      w.cmdFile(0),   w.chkPort(1), w.cmdFile(1),
-                                    w.cmdFileForAll,   w.cmdRefresh,   w.cmdStart,   w.cmdClose,
-                                    w.grdDevices};
+    const QList<QWidget *> expected{w.chkPort(0), w.cmdFile(0), w.chkPort(1), w.cmdFile(1), w.cmdFileForAll,
+                                    w.cmdRefresh, w.cmdStart,   w.cmdClose,   w.grdDevices};
     ASSERT_EQ(reached.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(reached[i], expected[i]) << i << " " << (reached[i] ? reached[i]->objectName().toStdString() : "-");
+        EXPECT_EQ(reached[i], expected[i])
+            << i << " " << (reached[i] ? reached[i]->objectName().toStdString() : "-");
 
     // Space ticks the row the keyboard is on.
     w.chkPort(1)->setFocus(Qt::TabFocusReason);
@@ -542,7 +543,8 @@ TEST_F(BatchSendWindow, everyButtonHasItsOwnMnemonic)
     startSimulators({{}});
     frmBatchSend &w = openWindow();
     QStringList keys;
-    for (const QPushButton *button : {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
+    for (const QPushButton *button :
+         {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
         const QKeySequence key = QKeySequence::mnemonic(button->text());
         EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
         keys << key.toString();
@@ -577,7 +579,8 @@ TEST_P(EscapeWhenIdle, closesTheWindow)
     EXPECT_TRUE(kit.boxes().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Focus, EscapeWhenIdle, ::testing::Values("grdDevices", "cmdStart", "chkPort1", "cmdFile1"),
+INSTANTIATE_TEST_SUITE_P(Focus, EscapeWhenIdle,
+                         ::testing::Values("grdDevices", "cmdStart", "chkPort1", "cmdFile1"),
                          [](const auto &info) { return std::string(info.param); });
 
 // Esc while a batch writes: the user is asked first; yes cancels every send (the window stays, its
@@ -595,7 +598,8 @@ TEST_P(EscapeWhileWriting, asksAndCancelsOnlyOnYes)
     w.setRowFile(0, big);
     activate(w);
     w.cmdStart->click();
-    ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() >= 1 || w.runner()->hasFinished(); }, kBatchMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return sims[0]->blocksWritten() >= 1 || w.runner()->hasFinished(); }, kBatchMs));
     ASSERT_FALSE(w.runner()->hasFinished());
 
     kit.answerNext(yes ? MsgResult::Yes : MsgResult::No);
@@ -612,7 +616,8 @@ TEST_P(EscapeWhileWriting, asksAndCancelsOnlyOnYes)
         EXPECT_TRUE(w.isVisible());
     } else {
         const int before = sims[0]->blocksWritten();
-        ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() > before || w.runner()->hasFinished(); }, kBatchMs));
+        ASSERT_TRUE(WaitUntil([&] { return sims[0]->blocksWritten() > before || w.runner()->hasFinished(); },
+                              kBatchMs));
         EXPECT_FALSE(w.runner()->wasCancelled());
         w.cmdCancel->click();
         ASSERT_TRUE(waitForEnd());
@@ -626,7 +631,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscapeWhileWriting, ::testing::Bool(),
 class MainWindowTakesActivation final : public Toolkit
 {
 public:
-    MainWindowTakesActivation(ScriptedToolkit &script, QWidget &mainWindow) : m_script(script), m_main(mainWindow)
+    MainWindowTakesActivation(ScriptedToolkit &script, QWidget &mainWindow)
+        : m_script(script), m_main(mainWindow)
     {
         setToolkit(this);
     }
@@ -678,7 +684,8 @@ class FocusAfterDialog : public BatchSendWindow, public ::testing::WithParamInte
 TEST_P(FocusAfterDialog, theKeyboardComesBackToTheControlThatOpenedIt)
 {
     startSimulators({{}, {}});
-    const QString tokyo = writeSettings(QStringLiteral("tokyo.ini"), siteSettings(QStringLiteral("0312345678")));
+    const QString tokyo =
+        writeSettings(QStringLiteral("tokyo.ini"), siteSettings(QStringLiteral("0312345678")));
     QWidget mainWindow;
     mainWindow.resize(400, 300);
     mainWindow.show();
@@ -693,7 +700,8 @@ TEST_P(FocusAfterDialog, theKeyboardComesBackToTheControlThatOpenedIt)
     pressed->click();
     ASSERT_EQ(kit.fileRequests().size() + kit.boxes().size(), 1) << "a dialog was shown";
     EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == w; }))
-        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     EXPECT_EQ(w->focusWidget(), pressed);
 }
 
@@ -702,7 +710,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FocusCase{"rowFile", [](frmBatchSend &w) -> QWidget * { return w.cmdFile(1); }},
                       FocusCase{"fileForAll", [](frmBatchSend &w) -> QWidget * { return w.cmdFileForAll; }},
                       // Nothing ticked: a box says so.
-                      FocusCase{"startWithNothingTicked", [](frmBatchSend &w) -> QWidget * { return w.cmdStart; }}),
+                      FocusCase{"startWithNothingTicked",
+                                [](frmBatchSend &w) -> QWidget * { return w.cmdStart; }}),
     named::CaseName());
 
 // The file dialogs open in the settings folder, never in the folder the toolkit would choose
@@ -726,7 +735,9 @@ TEST_P(DialogFolder, isTheSettingsFolderEvenAfterThePortChooserUsedDev)
     const FolderCase &c = GetParam();
     for (const QString &sub : {QStringLiteral("site"), QStringLiteral("recent"), QStringLiteral("chosen")})
         ASSERT_TRUE(QDir(folder.path()).mkpath(sub));
-    const auto path = [this](const QString &relative) { return relative.isEmpty() ? QString() : folder.filePath(relative); };
+    const auto path = [this](const QString &relative) {
+        return relative.isEmpty() ? QString() : folder.filePath(relative);
+    };
     G_SettingsPath = path(c.mainFile);
     RecentFiles.Clear();
     if (!c.recentFile.isEmpty())
@@ -757,15 +768,24 @@ TEST_P(DialogFolder, isTheSettingsFolderEvenAfterThePortChooserUsedDev)
     w.cmdFileForAll->click();
     ASSERT_GE(kit.fileRequests().size(), 3);
     for (qsizetype i = kit.fileRequests().size() - 2; i < kit.fileRequests().size(); ++i)
-        EXPECT_EQ(kit.fileRequests()[i].folder, folder.filePath(c.expected)) << kit.fileRequests()[i].title.toStdString();
+        EXPECT_EQ(kit.fileRequests()[i].folder, folder.filePath(c.expected))
+            << kit.fileRequests()[i].title.toStdString();
     RecentFiles.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, DialogFolder,
-    ::testing::Values(FolderCase{"mainWindowsFile", QStringLiteral("site/main.ini"), QStringLiteral("recent/r.ini"), {}, QStringLiteral("site")},
-                      FolderCase{"recentFile", {}, QStringLiteral("recent/r.ini"), {}, QStringLiteral("recent")},
-                      FolderCase{"chosenHere", QStringLiteral("site/main.ini"), {}, QStringLiteral("chosen/c.ini"),
+    ::testing::Values(FolderCase{"mainWindowsFile",
+                                 QStringLiteral("site/main.ini"),
+                                 QStringLiteral("recent/r.ini"),
+                                 {},
+                                 QStringLiteral("site")},
+                      FolderCase{
+                          "recentFile", {}, QStringLiteral("recent/r.ini"), {}, QStringLiteral("recent")},
+                      FolderCase{"chosenHere",
+                                 QStringLiteral("site/main.ini"),
+                                 {},
+                                 QStringLiteral("chosen/c.ini"),
                                  QStringLiteral("chosen")}),
     named::CaseName());
 
@@ -779,7 +799,8 @@ TEST_F(BatchSendWindow, withNoFileAnywhereTheDialogOpensInTheDocumentsFolderNotT
     w.cmdFile(0)->click();
     ASSERT_EQ(kit.fileRequests().size(), 1);
     EXPECT_FALSE(kit.fileRequests()[0].folder.isEmpty());
-    EXPECT_TRUE(QFileInfo(kit.fileRequests()[0].folder).isDir()) << kit.fileRequests()[0].folder.toStdString();
+    EXPECT_TRUE(QFileInfo(kit.fileRequests()[0].folder).isDir())
+        << kit.fileRequests()[0].folder.toStdString();
 }
 
 // A row whose file keeps it out of a batch is unticked and says why, in its state and on its tick.
@@ -814,9 +835,11 @@ TEST_P(LeftOutRow, isUntickedAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LeftOutRow,
-    ::testing::Values(LeftOutCase{"checkFails", QStringLiteral("bad.ini"), QStringLiteral("書き込めません：設定内容に誤りがあります：")},
+    ::testing::Values(LeftOutCase{"checkFails", QStringLiteral("bad.ini"),
+                                  QStringLiteral("書き込めません：設定内容に誤りがあります：")},
                       LeftOutCase{"missing", QStringLiteral("gone.ini"), QStringLiteral("書き込めません：")},
-                      LeftOutCase{"notSettings", QStringLiteral("notes.ini"), QStringLiteral("書き込めません：")}),
+                      LeftOutCase{"notSettings", QStringLiteral("notes.ini"),
+                                  QStringLiteral("書き込めません：")}),
     named::CaseName());
 
 // ---- size and place ----------------------------------------------------------------------------
@@ -842,8 +865,9 @@ TEST_P(OpeningSize, fitsTheScreenShowsEveryColumnAndButtonAndOpensBesideTheOwner
     w.fitInto(c.available, c.owner);
     QApplication::processEvents();
 
-    EXPECT_TRUE(c.available.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
-                                                           << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    EXPECT_TRUE(c.available.contains(w.frameGeometry()))
+        << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width() << "x"
+        << w.frameGeometry().height();
     if (c.beside) {
         EXPECT_FALSE(w.frameGeometry().intersects(c.owner)) << "beside the main window, not over it";
     }
@@ -851,11 +875,14 @@ TEST_P(OpeningSize, fitsTheScreenShowsEveryColumnAndButtonAndOpensBesideTheOwner
     QHeaderView *header = w.grdDevices->horizontalHeader();
     const int viewport = w.grdDevices->viewport()->width();
     for (int col = 0; col < frmBatchSend::ColumnCount; ++col) {
-        EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col)) << "heading " << col << " shown whole";
-        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), viewport) << "column " << col;
+        EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col))
+            << "heading " << col << " shown whole";
+        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), viewport)
+            << "column " << col;
     }
     EXPECT_EQ(w.grdDevices->horizontalScrollBar()->maximum(), 0);
-    for (const QPushButton *button : {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
+    for (const QPushButton *button :
+         {w.cmdFileForAll, w.cmdRefresh, w.cmdOpenFolder, w.cmdStart, w.cmdCancel, w.cmdClose}) {
         const QRect at(button->mapTo(&w, QPoint(0, 0)), button->size());
         EXPECT_TRUE(w.rect().contains(at)) << button->text().toStdString();
         EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
@@ -871,7 +898,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"large100", QRect(0, 0, 1920, 1040), QRect(0, 0, 1192, 672), true},
                       ScreenCase{"large150", QRect(0, 0, 1280, 693), QRect(0, 0, 1280, 693), false},
                       ScreenCase{"large200", QRect(0, 0, 960, 520), QRect(0, 0, 960, 520), false},
-                      ScreenCase{"large100OwnerRight", QRect(0, 0, 1920, 1040), QRect(1000, 100, 900, 672), true},
+                      ScreenCase{"large100OwnerRight", QRect(0, 0, 1920, 1040), QRect(1000, 100, 900, 672),
+                                 true},
                       ScreenCase{"secondScreen", QRect(1920, 0, 1280, 984), QRect(1920, 0, 600, 500), true}),
     named::CaseName());
 
