@@ -5,6 +5,7 @@
 #include "PortAssignment.h"
 #include "PortPreferences.h"
 #include "Preferences.h"
+#include "ScreenFit.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
 #include "SysLog.h"
@@ -20,7 +21,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,7 +30,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
@@ -198,10 +197,12 @@ frmBatchSend *frmBatchSend::open(QWidget *owner)
 {
     if (!g_open) {
         g_open = new frmBatchSend(owner);
-        const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (screen)
-            g_open->fitInto(screen->availableGeometry(),
-                            owner && owner->isVisible() ? owner->frameGeometry() : QRect());
+        const bool beside = owner && owner->isVisible();
+        const QRect area = toolkit().availableScreenArea(beside ? owner->frameGeometry().center() : QPoint());
+        if (!area.isEmpty()) {
+            g_open->fitInto(area, beside ? owner->frameGeometry() : QRect());
+            screenfit::PlaceAgainOnceFramed(g_open);
+        }
     }
     g_open->show();
     g_open->raise();
@@ -857,12 +858,8 @@ void frmBatchSend::fitInto(const QRect &available, const QRect &owner)
     const QMargins margins = layout()->contentsMargins();
     const int around = margins.left() + margins.right() + 2 * grdDevices->frameWidth() +
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdDevices);
-    // The frame the system puts around the window: known once shown, a title bar's height before.
-    QSize decoration = frameGeometry().size() - geometry().size();
-    if (!isVisible() || decoration.isEmpty())
-        decoration = QSize(2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
-                           style()->pixelMetric(QStyle::PM_TitleBarHeight) +
-                               style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const QMargins frameMargins = screenfit::FrameMargins(this);
+    const QSize decoration(frameMargins.left() + frameMargins.right(), frameMargins.top() + frameMargins.bottom());
     const QSize room = available.size() - decoration;
     const int wanted = std::accumulate(preferred.begin(), preferred.end(), 0) + around;
     const QSize least = minimumSizeHint();

@@ -115,10 +115,6 @@ public:
     // once every send has said what its device holds and the report is written.
     void endSession();
 
-    // Sizes the window for a screen whose free area is `available` and places it beside `owner`
-    // (the owner's frame; empty: centred): every column and button shown where the area allows,
-    // the frame inside the area whatever its size.
-    void fitInto(const QRect &available, const QRect &owner);
     // The folder the window's file dialogs open in: the folder of the settings file last chosen
     // here, else of the main window's file or the most recent file, else the documents folder.
     QString settingsFolder() const;
@@ -166,6 +162,10 @@ private:
     void orderTabs();
     // Esc: a running batch is cancelled once the user agrees, an idle window closes.
     void escape();
+    // Sizes the window for a screen whose free area is `available` and places it beside `owner`
+    // (the owner's frame; empty: centred): every column and button shown where the area allows,
+    // the frame inside the area whatever its size.
+    void fitInto(const QRect &available, const QRect &owner);
     void start();
     // The rows checked for writing; nothing after telling the user a checked row has no file or
     // no row is checked.

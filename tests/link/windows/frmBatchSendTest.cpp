@@ -14,6 +14,7 @@
 #include "Preferences.h"
 #include "ProgramFolder.h"
 #include "ScriptedToolkit.h"
+#include "ScreenFit.h"
 #include "SessionEndWatcher.h"
 #include "SettingsFile.h"
 #include "TestFolder.h"
@@ -860,16 +861,22 @@ TEST_P(OpeningSize, fitsTheScreenShowsEveryColumnAndButtonAndOpensBesideTheOwner
 {
     const ScreenCase &c = GetParam();
     startSimulators({{}, {}, {}, {}});
-    frmBatchSend &w = openWindow();
+    kit.setAvailableScreenArea(c.available);
+    QWidget mainWindow;
+    mainWindow.setGeometry(c.owner);
+    mainWindow.show();
+    const QRect owner = mainWindow.frameGeometry();
+    window = frmBatchSend::open(&mainWindow);
+    frmBatchSend &w = *window;
     ASSERT_EQ(w.rowCount(), 4);
-    w.fitInto(c.available, c.owner);
     QApplication::processEvents();
 
-    EXPECT_TRUE(c.available.contains(w.frameGeometry()))
-        << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width() << "x"
-        << w.frameGeometry().height();
+    // The frame as the system's would be: the window with room for a title bar and borders.
+    const QRect frame = w.geometry().marginsAdded(screenfit::FrameMargins(&w));
+    EXPECT_TRUE(c.available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     if (c.beside) {
-        EXPECT_FALSE(w.frameGeometry().intersects(c.owner)) << "beside the main window, not over it";
+        EXPECT_FALSE(frame.intersects(owner)) << "beside the main window, not over it";
     }
 
     QHeaderView *header = w.grdDevices->horizontalHeader();
