@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${1:-$root/build}
 bash "$root/scripts/install-deps.sh" xvfb xdotool x11-utils imagemagick openbox
-cmake --build "$build" --target cv7f
+cmake --build "$build" --target cv7f cv7f-tool cv7f-sim
 
 work=$(mktemp -d)
 pids=()
@@ -46,9 +46,23 @@ take() {
     sleep 1
     local home=$work/home-$tag
     mkdir -p "$home"
+    # A program folder of its own: run from a build, the programs keep their preferences (the
+    # port map among them) beside themselves, and the build's must stay as they are.
+    local bin=$work/bin-$tag
+    mkdir -p "$bin"
+    cp "$build/bin/cv7f" "$build/bin/cv7f-tool" "$build/bin/DEFAULT.CFG" "$build/bin"/Step*.bmp "$bin/"
     cp "$root/docs/screenshots/windows/site.ini" "$home/site.ini"
+    # Three devices for the batch window, on COM1 to COM3 of this user's port map.
+    for n in 1 2 3; do
+        "$build/bin/cv7f-sim" --link "$work/$tag-tty$n" --auto-on >/dev/null 2>&1 &
+        pids+=($!)
+    done
+    for n in 1 2 3; do
+        for _ in $(seq 50); do [ -e "$work/$tag-tty$n" ] && break; sleep 0.1; done
+        HOME=$home "$bin/cv7f-tool" ports --assign "$n" "$work/$tag-tty$n" >/dev/null
+    done
     HOME=$home LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
-        "$build/bin/cv7f" "$home/site.ini" >/dev/null 2>&1 &
+        "$bin/cv7f" "$home/site.ini" >/dev/null 2>&1 &
     local program=$!
     pids+=($program)
     local main
