@@ -89,15 +89,14 @@ void fitPreviewToScreen(QPrintPreviewDialog &preview, const QWidget &owner)
     const QRect area = toolkit().availableScreenArea(centre);
     if (area.isEmpty())
         return;
-    const QMargins frame = screenfit::FrameMargins(&preview);
-    const QSize room = area.size().shrunkBy(frame);
+    const QSize room = screenfit::RoomIn(&preview, area);
     QSize size = preview.sizeHint();
     if (const auto *bar = preview.findChild<QToolBar *>())
         size.setWidth(std::max(size.width(), bar->sizeHint().width() + 16));
     size.setHeight(room.height());
     size = size.boundedTo(room).expandedTo(preview.minimumSize());
     preview.resize(size);
-    QRect placed(QPoint(), size.grownBy(frame));
+    QRect placed(QPoint(), size.grownBy(screenfit::FrameMargins(&preview)));
     placed.moveCenter(centre);
     preview.move(screenfit::FitFrame(placed, area).topLeft());
 }
@@ -121,7 +120,6 @@ void frmCV7F::mnuPrint_Click()
     fitPreviewToScreen(*preview, *this);
     preview->open();
     // Shown, the window has the frame the window manager gave it, which must fit too.
-    fitPreviewToScreen(*preview, *this);
     screenfit::PlaceAgainOnceFramed(preview);
 }
 

@@ -37,14 +37,17 @@ QMargins FrameMargins(const QWidget *window)
     return {border, titleBar + border, border, border};
 }
 
+QSize RoomIn(const QWidget *window, const QRect &area)
+{
+    return area.size().shrunkBy(FrameMargins(window));
+}
+
 QSize RoomFor(const QWidget *window, const QSize &designed, const QPoint &near)
 {
     const QRect area = toolkit().availableScreenArea(near);
     if (area.isEmpty())
         return {};
-    const QMargins frame = FrameMargins(window);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    return designed.boundedTo(room);
+    return designed.boundedTo(RoomIn(window, area));
 }
 
 void PlaceWithinScreen(QWidget *window)
@@ -57,11 +60,10 @@ void PlaceWithinScreen(QWidget *window, const QPoint &near)
     const QRect area = toolkit().availableScreenArea(near);
     if (area.isEmpty())
         return;
-    const QMargins frame = FrameMargins(window);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize room = RoomIn(window, area);
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
-    const QRect frameRect(window->pos(), window->size().grownBy(frame));
+    const QRect frameRect(window->pos(), window->size().grownBy(FrameMargins(window)));
     const QRect fitted = FitFrame(frameRect, area);
     if (fitted.topLeft() != frameRect.topLeft())
         window->move(fitted.topLeft());

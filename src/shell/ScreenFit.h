@@ -20,6 +20,9 @@ QRect FitFrame(const QRect &frame, const QRect &area);
 // thin borders), so that a window measured before it is shown does not come out too tall.
 QMargins FrameMargins(const QWidget *window);
 
+// The size a window may have inside the area, its frame around it.
+QSize RoomIn(const QWidget *window, const QRect &area);
+
 // The size a window of the designed size may have on the toolkit's screen around the point: the
 // designed size where it fits with its frame, else as much as the area holds. An invalid size
 // when no screen is known.

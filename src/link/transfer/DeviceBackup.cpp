@@ -1,5 +1,6 @@
 #include "DeviceBackup.h"
 
+#include "Cls_Ini.h"
 #include "Cp932.h"
 #include "DeviceSettings.h"
 #include "Globals.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kOriginSection = QStringLiteral("[書き込み]");
+const QString kOriginSection = QStringLiteral("書き込み");
 const QString kPortKey = QStringLiteral("ポート");
 const QString kDeviceKey = QStringLiteral("機器");
 const QString kFileKey = QStringLiteral("設定ファイル");
@@ -126,7 +127,7 @@ std::optional<DeviceBackup> SaveDeviceBackup(EepromView memory, int length, qint
 
 bool WriteBackupOrigin(const QString &path, const BackupOrigin &origin)
 {
-    QStringList lines{kOriginSection};
+    QStringList lines{QLatin1Char('[') + kOriginSection + QLatin1Char(']')};
     const auto add = [&lines](const QString &key, const QString &value, bool evenEmpty) {
         if ((evenEmpty || !value.isEmpty()) && fitsOneLine(value))
             lines << key + QLatin1Char('=') + value;
@@ -140,34 +141,20 @@ bool WriteBackupOrigin(const QString &path, const BackupOrigin &origin)
 
 BackupOrigin ReadBackupOrigin(const QString &path)
 {
+    Cls_Ini note;
+    note.SetPath(path);
+    if (!note.Read())
+        return {};
+    // No value of the note can hold a line end: it tells a missing key from an empty one.
+    const QString missing = QStringLiteral("\n");
     BackupOrigin origin;
-    const std::optional<QStringList> lines = textfile::readLines(path);
-    if (!lines)
-        return origin;
-    bool inSection = false;
-    bool fileNamed = false;
-    for (const QString &line : *lines) {
-        if (line.startsWith(QLatin1Char('['))) {
-            inSection = line.trimmed() == kOriginSection;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inSection || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1);
-        if (key == kPortKey) {
-            origin.port = value;
-        } else if (key == kDeviceKey) {
-            origin.device = value;
-        } else if (key == kFileKey) {
-            origin.settingsFile = value;
-            fileNamed = true;
-        } else if (key == kUnsavedKey) {
-            origin.unsaved = value.trimmed() == QLatin1String("1");
-        }
-    }
-    origin.fileUnknown = !fileNamed;
+    origin.port = note.GetValue(kOriginSection, kPortKey, QString());
+    origin.device = note.GetValue(kOriginSection, kDeviceKey, QString());
+    const QString file = note.GetValue(kOriginSection, kFileKey, missing);
+    origin.fileUnknown = file == missing;
+    if (!origin.fileUnknown)
+        origin.settingsFile = file;
+    origin.unsaved = note.GetValue(kOriginSection, kUnsavedKey, QString()).trimmed() == QLatin1String("1");
     return origin;
 }
 

@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include "ScreenFit.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -38,11 +40,7 @@ QList<int> fitSections(const QList<int> &preferred, const QList<int> &minimum, i
 QRect besideOwner(const QRect &owner, QSize frame, const QRect &available)
 {
     frame = frame.boundedTo(available.size());
-    const auto inside = [&](QPoint at) {
-        at.setX(std::clamp(at.x(), available.left(), available.right() - frame.width() + 1));
-        at.setY(std::clamp(at.y(), available.top(), available.bottom() - frame.height() + 1));
-        return QRect(at, frame);
-    };
+    const auto inside = [&](QPoint at) { return screenfit::FitFrame(QRect(at, frame), available); };
     if (owner.isEmpty())
         return inside(available.topLeft() + QPoint((available.width() - frame.width()) / 2,
                                                    (available.height() - frame.height()) / 2));

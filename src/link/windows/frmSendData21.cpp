@@ -104,6 +104,8 @@ frmSendData21::frmSendData21(TransferOwner *owner, bool readMode, QWidget *paren
     m_comparing = M_IsReadMode && m_owner && m_owner->readsForComparison();
     // What a write sends is the main window's record: its file, and whether it holds more.
     m_engine->SetWrittenFile(G_SettingsPath, IsSettingsChanged());
+    // Read once: the preferences file is not read again on every tick of the line's watch.
+    m_detecting = GetComAuto();
     setWindowTitle(m_comparing    ? QStringLiteral("本体の設定と比較")
                    : M_IsReadMode ? QStringLiteral("設定内容を読み込む")
                                   : QStringLiteral("設定内容の転送"));
@@ -455,11 +457,10 @@ void frmSendData21::showFailedLamp()
 QString frmSendData21::portLineText() const
 {
     const qint16 port = m_engine->M_CommPort;
-    const bool detecting = GetComAuto();
     if (port != 0)
         return PortWithDevice(port, CommDevicePath(port)) + QStringLiteral(" で通信します") +
-               (detecting ? QStringLiteral("（自動で検出したポート）") : QString());
-    if (detecting)
+               (m_detecting ? QStringLiteral("（自動で検出したポート）") : QString());
+    if (m_detecting)
         return QStringLiteral("通信ポートは自動で検出します（本体がつながっているポートを探します）");
     const qint16 fixed = m_engine->M_WatchPort;
     return PortWithDevice(fixed, CommDevicePath(fixed)) + QStringLiteral(" で通信します");
@@ -468,7 +469,7 @@ QString frmSendData21::portLineText() const
 void frmSendData21::showPortLine()
 {
     // Looking up a port's device reads the port map; the line changes only with the port.
-    const PortShown now{m_engine->M_CommPort, m_engine->M_WatchPort, GetComAuto()};
+    const PortShown now{m_engine->M_CommPort, m_engine->M_WatchPort};
     if (m_portShown && *m_portShown == now)
         return;
     m_portShown = now;

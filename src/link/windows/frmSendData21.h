@@ -124,11 +124,12 @@ private:
     bool m_comparing = false;
     // The failure page is shown.
     bool m_failed = false;
+    // The port is found by detection (the preferences' choice for this wizard).
+    bool m_detecting = false;
     struct PortShown
     {
         qint16 port = 0;
         qint16 watched = 0;
-        bool detecting = false;
         bool operator==(const PortShown &) const = default;
     };
     std::optional<PortShown> m_portShown;
